@@ -1,0 +1,89 @@
+#pragma once
+// An indexed bitmap of 8 bits per pixel with a 256-entry colour table and direct access to its
+// bottom-up pixel rows. The cell field and every block of cells travel in one.
+
+#include "core/Raster.h"
+#include "core/Types.h"
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TPaletteBitmap
+{
+public:
+    TPaletteBitmap();
+    virtual ~TPaletteBitmap() = default;
+    TPaletteBitmap(const TPaletteBitmap&) = delete;
+    TPaletteBitmap& operator=(const TPaletteBitmap&) = delete;
+
+    // Unchecked resize: callers pass positive sizes. Keeps the colour table; the pixel values
+    // afterwards are all 0.
+    virtual void SetSize(int AWidth, int AHeight);
+
+    // Checked resize (the Size property): nothing happens for the current size; a width or height
+    // below 1 raises "Invalid size.".
+    void SetSize(const TSize& Value);
+    TSize Size() const { return {FWidth, FHeight}; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+
+    // Refreshes the cached layout from the pixel memory the bitmap holds.
+    void UpdateBufferInfo();
+
+    // Takes over another bitmap's size, pixels and whole colour table.
+    void Assign(const TPaletteBitmap& Source);
+    // Takes over an indexed picture (Format_Indexed8) whole: size, pixels and colour table.
+    void Assign(const QImage& Indexed);
+
+    int ColorCount() const { return FColorCount; }
+    TColorArray Colors() const;
+    // Writes entries 0 to n - 1; n must be 1 to 256 ("Invalid number of colors (up to 256).").
+    void SetColors(const TColorArray& Value);
+    TColor GetColor(int Index) const;
+    void SetColor(int Index, TColor Color);
+    // The whole table, each entry 0x00RRGGBB (blue in the lowest byte), as a BMP file holds it.
+    const std::array<uint32_t, 256>& ColorTable() const { return FTable; }
+
+    // Checked pixel access: -1 outside the bitmap on reading, nothing happens on writing.
+    int GetBuffer(int x, int y) const;
+    void SetBuffer(int x, int y, int Value);
+    // Unchecked pixel access: (x, y) must lie inside the bitmap.
+    int GetRaw(int x, int y) const { return *GetAddress(x, y); }
+    void SetRaw(int x, int y, int Value) { *GetAddress(x, y) = static_cast<uint8_t>(Value); }
+    uint8_t* GetAddress(int x, int y) const
+    {
+        return FBuffer + static_cast<qsizetype>(FHeight - y - 1) * FBytesPerLine + x;
+    }
+
+    uint8_t* Memory() const { return FBuffer; }
+    qsizetype MemorySize() const { return static_cast<qsizetype>(FBytesPerLine) * FHeight; }
+    int BytesPerLine() const { return FBytesPerLine; }
+    TRasterView View() const { return {FBuffer, FBytesPerLine, FWidth, FHeight}; }
+
+    // The pixels as an indexed QImage sharing this bitmap's memory, upside down (bottom row
+    // first), with the colour table at full alpha. Valid until the bitmap is resized.
+    QImage ImageView();
+
+private:
+    // The pixel memory and its description: what the cached fields below are read from.
+    std::vector<uint8_t> FPixels;
+    int FImageWidth = 0;
+    int FImageHeight = 0;
+    std::array<uint32_t, 256> FTable{};
+
+    uint8_t* FBuffer = nullptr;
+    int FBytesPerLine = 0;
+    int FWidth = 0;
+    int FHeight = 0;
+    int FColorCount = 16;
+
+    void AllocatePixels(int AWidth, int AHeight);
+};
+
+// Bytes per stored row of an 8-bit bitmap of the given width: rounded up to a multiple of 4.
+inline int BytesPerLineFor(int Width)
+{
+    return ((Width + 3) / 4) * 4;
+}

@@ -76,10 +76,12 @@ public:
     bool Flush();
 
 protected:
-    // A text value of the current key; false when it is missing. Raises a read error when the
-    // value is stored as binary or another non-text type.
-    bool ReadText(const QString& Name, QString& Text);
-    void WriteText(const QString& Name, const QString& Text);
+    // A text value in Section, a key below the current key (the current key itself when Section
+    // is empty); false when the key or the value is missing. Raises a read error when the value
+    // is stored as binary or another type that is not text. The current key stays.
+    bool ReadSectionText(const QString& Section, const QString& Ident, QString& Text);
+    // Stores a text value in Section, creating it when missing. The current key stays.
+    void WriteSectionText(const QString& Section, const QString& Ident, const QString& Text);
 
 private:
     struct TKeyPath
@@ -90,11 +92,13 @@ private:
 
     QSettings& Hive(TRootKey Root);
     bool ResolvePath(const QString& Key, TKeyPath& Path) const;
-    bool Exists(const TKeyPath& Path);
-    QString ExistingName(const TKeyPath& Parent, const QString& Name, bool IsKey);
-    TKeyPath ExistingSpelling(const TKeyPath& Path);
+    QString StoredName(const TKeyPath& Parent, const QString& Name, bool IsKey);
+    qsizetype SpellAsStored(TKeyPath& Path);
+    bool Exists(TKeyPath Path);
     void CreateKey(const TKeyPath& Path);
-    QString ValueKey(const QString& Name, bool ForWriting);
+    QString StoredValueKey(const QString& Name);
+    QString WritableValueKey(const QString& Name);
+    bool ReadText(const QString& Name, QString& Text);
 
     TRootKey FRootKey = rkCurrentUser;
     bool FHasCurrentKey = false;
@@ -123,9 +127,6 @@ public:
     void WriteInteger(const QString& Section, const QString& Ident, int Value);
     void WriteBool(const QString& Section, const QString& Ident, bool Value);
     void WriteString(const QString& Section, const QString& Ident, const QString& Value);
-
-private:
-    bool ReadSectionText(const QString& Section, const QString& Ident, QString& Text);
 };
 
 // Scans S from the 1-based position Pos to the next character of Delimiters (or the end): Token

@@ -26,8 +26,9 @@ QString& RegisteredFormat()
 // The system clipboard, or none when the process has no GUI application object.
 QClipboard* SystemClipboard()
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
-                                                                        : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::clipboard()
+               : nullptr;
 }
 
 // Width and height of a block, when it holds at least the cells they announce.

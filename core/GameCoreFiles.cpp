@@ -12,7 +12,11 @@
 
 namespace {
 
-enum class TFileType { Cells, Bitmap };
+enum class TFileType
+{
+    Cells,
+    Bitmap
+};
 
 QChar AsciiLower(QChar c)
 {
@@ -193,12 +197,12 @@ QByteArray BitmapFileHeaders(const TPaletteBitmap& Bmp)
     AppendLE32(out, BitmapInfoHeaderSize);
     AppendLE32(out, static_cast<quint32>(Bmp.Width()));
     AppendLE32(out, static_cast<quint32>(Bmp.Height())); // positive: rows run bottom-up
-    AppendLE16(out, 1);                                   // planes
-    AppendLE16(out, 8);                                   // bits per pixel
-    AppendLE32(out, 0);                                   // BI_RGB, no compression
+    AppendLE16(out, 1);                                  // planes
+    AppendLE16(out, 8);                                  // bits per pixel
+    AppendLE32(out, 0);                                  // BI_RGB, no compression
     AppendLE32(out, pixelBytes);
-    AppendLE32(out, 0); // horizontal resolution, not given
-    AppendLE32(out, 0); // vertical resolution, not given
+    AppendLE32(out, 0);   // horizontal resolution, not given
+    AppendLE32(out, 0);   // vertical resolution, not given
     AppendLE32(out, 256); // colours used
     AppendLE32(out, 0);   // all colours important
 

@@ -52,10 +52,9 @@ TEST(BitmapFile, WritesEightBitsPerPixelWithTheWholeColourTableAndBottomUpRows)
     EXPECT_EQ(pixels, 54u + 256 * 4); // all 256 colours stand in the table
 
     // Entries are blue, green, red, 0: the four state colours, then navy from the standard ones.
-    EXPECT_EQ(bmp.mid(54, 20), QByteArray::fromHex("11223300" "44556600" "77889900"
-                                                   "aabbcc00" "80000000"));
+    EXPECT_EQ(bmp.mid(54, 20), QByteArray::fromHex("11223300 44556600 77889900 aabbcc00 80000000"));
     // The bottom row first, each row padded to 4 bytes; values are stored as they are.
-    EXPECT_EQ(bmp.mid(pixels), QByteArray::fromHex("00000000ff000000" "0102030007000000"));
+    EXPECT_EQ(bmp.mid(pixels), QByteArray::fromHex("00000000ff000000 0102030007000000"));
 }
 
 TEST(BitmapFile, QtsReaderSeesTheIndexedPictureAsStored)

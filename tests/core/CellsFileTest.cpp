@@ -21,7 +21,10 @@ TEST(CellsFile, WritesEveryByteAsTheFormatHasThem)
     const TCase cases[] = {
         // Live are 1 and 3 (born in the pending generation), dead 0 and 2 (dying).
         {{"123", "..."}, "", {}, "!Name: \r\nO.O\r\n...\r\n"},
-        {{"7.", "3."}, "Glider ä", {"first", ""}, "!Name: Glider \xC3\xA4\r\n!first\r\n!\r\nO.\r\nO.\r\n"},
+        {{"7.", "3."},
+         "Glider ä",
+         {"first", ""},
+         "!Name: Glider \xC3\xA4\r\n!first\r\n!\r\nO.\r\nO.\r\n"},
     };
     for (const TCase& c : cases) {
         QTemporaryDir dir;
@@ -60,7 +63,9 @@ TEST(CellsFile, ReadsNameCommentsAndRows)
         TCellPicture cells;
     };
     const TCase cases[] = {
-        {"!Name: Blinker\r\n!a comment\r\n.O.\r\n.O.\r\n.O.\r\n", "Blinker", {"a comment"},
+        {"!Name: Blinker\r\n!a comment\r\n.O.\r\n.O.\r\n.O.\r\n",
+         "Blinker",
+         {"a comment"},
          {".1.", ".1.", ".1."}},
         {"!nAmE:Blinker  \nO", "Blinker", {}, {"1"}},
         {"!NAME:\t Blinker\r\nO", "Blinker", {}, {"1"}},
@@ -75,8 +80,9 @@ TEST(CellsFile, ReadsNameCommentsAndRows)
         {"!Name: empty\n!c\n", "empty", {"c"}, {"...", "...", "..."}},
         {"!Name:\nO\n\n", "", {}, {"1", "."}},
         {"!Name: a\nO\0O\nOO\n"s, "a", {}, {"1"}},
-        {"!Name: Gr\xC3\xBC\xC3\x9F" "e\nO", "Grüße", {}, {"1"}},
-        {"\xEF\xBB\xBF!Name: Gr\xC3\xBC\xC3\x9F" "e\nO", "Grüße", {}, {"1"}},
+        // This source file is UTF-8, so are these two fixtures.
+        {"!Name: Grüße\nO", "Grüße", {}, {"1"}},
+        {"\xEF\xBB\xBF!Name: Grüße\nO", "Grüße", {}, {"1"}},
         {Utf16WithMark(u"!Name: Grüße\r\n!Ω\r\n.O", false), "Grüße", {"Ω"}, {".1"}},
         {Utf16WithMark(u"!Name: Grüße\r\n!Ω\r\n.O", true), "Grüße", {"Ω"}, {".1"}},
     };
@@ -107,8 +113,14 @@ TEST(CellsFile, NameAndCommentsReplaceThoseOfAGameOfTheSameSize)
 TEST(CellsFile, FileWithoutHeaderIsInvalidAndOnlyTheNameIsLost)
 {
     const std::string cases[] = {
-        "",  "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", " !Name: x\r\nO\r\n", "O.O\r\n!Name: x\r\n",
-        "!Nam: x\r\n", "\xEF\xBB\xBF\xEF\xBB\xBF!Name: x\r\n",
+        "",
+        "\xEF\xBB\xBF",
+        "\xFF\xFE",
+        "\xFE\xFF",
+        " !Name: x\r\nO\r\n",
+        "O.O\r\n!Name: x\r\n",
+        "!Nam: x\r\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF!Name: x\r\n",
     };
     for (const std::string& bytes : cases) {
         QTemporaryDir dir;
@@ -116,8 +128,8 @@ TEST(CellsFile, FileWithoutHeaderIsInvalidAndOnlyTheNameIsLost)
         auto game = MakeGame({"1.", ".3"});
         game->SetName("keep");
         game->Comments() << "c";
-        EXPECT_TRUE(RaisesMessage([&] { game->LoadFromFile(dir.filePath("p.cells")); },
-                                  "Invalid file."))
+        EXPECT_TRUE(
+            RaisesMessage([&] { game->LoadFromFile(dir.filePath("p.cells")); }, "Invalid file."))
             << bytes;
         EXPECT_EQ(game->Name(), "") << bytes;
         EXPECT_EQ(game->Comments(), QStringList{"c"}) << bytes;

@@ -26,7 +26,7 @@ namespace {
 // The region {1, 0, 4, 2} of this field is copied: "123" above "210".
 const TCellPicture CopiedField = {"0123", "3210", "7..1"};
 const TRect CopiedRegion = {1, 0, 4, 2};
-const QByteArray ExpectedBlock = QByteArray::fromHex("03000000" "02000000" "010203" "020100");
+const QByteArray ExpectedBlock = QByteArray::fromHex("03000000 02000000 010203 020100");
 
 const TCellPicture PasteTarget = {"99999", "99999", "99999", "99999", "99999"};
 const TCellPicture PastedAt1And2 = {"99999", "99999", "91239", "921.9", "99999"};
@@ -101,11 +101,11 @@ QByteArray ReadSelection(const char* Target)
     QByteArray block;
     xcb_selection_notify_event_t* notify = WaitForSelectionNotify(connection);
     if (notify && notify->property != XCB_ATOM_NONE) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             1 << 20),
-            nullptr);
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 1, window, property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                                   nullptr);
         if (reply && reply->format == 8)
             block = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
                                xcb_get_property_value_length(reply));

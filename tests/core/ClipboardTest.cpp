@@ -42,9 +42,9 @@ TEST(Clipboard, CopyReplacesEverythingWithTheBlockOfTheRegion)
     };
     const TCase cases[] = {
         // Width and height, then the cells row by row from the top; pending marks as they are.
-        {{1, 0, 4, 2}, QByteArray::fromHex("03000000" "02000000" "010203" "020100")},
-        {{0, 2, 4, 3}, QByteArray::fromHex("04000000" "01000000" "07000001")},
-        {{2, 1, 2, 2}, QByteArray::fromHex("00000000" "01000000")},
+        {{1, 0, 4, 2}, QByteArray::fromHex("03000000 02000000 010203 020100")},
+        {{0, 2, 4, 3}, QByteArray::fromHex("04000000 01000000 07000001")},
+        {{2, 1, 2, 2}, QByteArray::fromHex("00000000 01000000")},
     };
     auto game = MakeGame({"0123", "3210", "7..1"});
     for (const TCase& c : cases) {

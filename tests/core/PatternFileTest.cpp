@@ -13,7 +13,12 @@
 
 namespace {
 
-enum TExpected { Cells, Bitmap, Unknown };
+enum TExpected
+{
+    Cells,
+    Bitmap,
+    Unknown
+};
 
 } // namespace
 
@@ -25,10 +30,9 @@ TEST(PatternFile, ExtensionChoosesTheFormatAndTheNameIsUsedUnchanged)
         TExpected format;
     };
     const TCase cases[] = {
-        {"p.cells", Cells},      {"p.CeLLs", Cells},     {"p", Cells},
-        {"dir.v2/p", Cells},     {".cells", Cells},      {"p.bmp", Bitmap},
-        {"p.BMP", Bitmap},       {"p.", Unknown},        {"p.txt", Unknown},
-        {"p.cells.bak", Unknown}, {"p.bmp:1", Unknown},  {"p.cells\\q", Unknown},
+        {"p.cells", Cells}, {"p.CeLLs", Cells},       {"p", Cells},         {"dir.v2/p", Cells},
+        {".cells", Cells},  {"p.bmp", Bitmap},        {"p.BMP", Bitmap},    {"p.", Unknown},
+        {"p.txt", Unknown}, {"p.cells.bak", Unknown}, {"p.bmp:1", Unknown}, {"p.cells\\q", Unknown},
     };
     for (const TCase& c : cases) {
         QTemporaryDir dir;
@@ -60,8 +64,8 @@ TEST(PatternFile, UnknownTypeIsNotRead)
     WriteFileBytes(dir.filePath("p.txt"), "!Name: text\r\nO\r\n");
     TGame game;
     game.SetName("keep");
-    EXPECT_TRUE(RaisesMessage([&] { game.LoadFromFile(dir.filePath("p.txt")); },
-                              "Unknown file type."));
+    EXPECT_TRUE(
+        RaisesMessage([&] { game.LoadFromFile(dir.filePath("p.txt")); }, "Unknown file type."));
     EXPECT_EQ(game.Name(), "keep");
     EXPECT_EQ(game.Size(), (TSize{100, 100}));
 }

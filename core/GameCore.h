@@ -85,9 +85,11 @@ public:
 
     // Clipboard exchange of a region under the format "CF_CELLS": w and h as little-endian 32-bit
     // integers, then w x h states row by row from the top. The window handle is not needed on
-    // this platform. Copying replaces everything on the clipboard; Src lies inside the field.
-    // Pasting puts the block's top-left cell at (Dst.Left, Dst.Top), clips it to the field and
-    // returns the cells written in Dst. Neither reports a failure; a malformed block is ignored.
+    // this platform. Copying replaces everything on the clipboard; Src must lie inside the field
+    // (not checked), and a region whose block would exceed 2^31 - 1 bytes is not copied. Pasting
+    // puts the block's top-left cell at (Dst.Left, Dst.Top), clips it to the field and returns the
+    // cells written in Dst; a target at or beyond the right or bottom edge changes nothing.
+    // Neither reports a failure; a block shorter than the cells it announces is ignored.
     void CopyToClipboard(WId hWnd, const TRect& Src) const;
     void CopyFromClipboard(WId hWnd, TRect& Dst);
 

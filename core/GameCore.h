@@ -10,6 +10,16 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <qwindowdefs.h>
+
+class QFileDevice;
+
+// Fixes the name of the clipboard format under which regions of cells travel ("CF_CELLS").
+// Called once from main before any window exists; calling it again changes nothing. Until it has
+// run, CopyToClipboard and CopyFromClipboard do nothing.
+void RegisterClipboardFormat();
+// The registered format name, empty before RegisterClipboardFormat has run.
+QString CellsClipboardFormat();
 
 class TGame
 {
@@ -65,6 +75,24 @@ public:
     void MoveRect(const TRect& Src, TPoint Dst, bool Clear);
     TRect Transform(const TRect& ARect, TTransformation Transformation);
 
+    // Pattern files. The extension chooses the format: ".cells" (also when there is none) or
+    // ".bmp", in any case; any other raises "Unknown file type." before the file is touched.
+    // Loading replaces the pattern; a ".cells" file without its header raises "Invalid file.".
+    // Saving replaces the file only once every byte is written. File errors carry the system's
+    // message.
+    void LoadFromFile(const QString& Filename);
+    void SaveToFile(const QString& Filename) const;
+
+    // Clipboard exchange of a region under the format "CF_CELLS": w and h as little-endian 32-bit
+    // integers, then w x h states row by row from the top. The window handle is not needed on
+    // this platform. Copying replaces everything on the clipboard; Src must lie inside the field
+    // (not checked), and a region whose block would exceed 2^31 - 1 bytes is not copied. Pasting
+    // puts the block's top-left cell at (Dst.Left, Dst.Top), clips it to the field and returns the
+    // cells written in Dst; a target at or beyond the right or bottom edge changes nothing.
+    // Neither reports a failure; a block shorter than the cells it announces is ignored.
+    void CopyToClipboard(WId hWnd, const TRect& Src) const;
+    void CopyFromClipboard(WId hWnd, TRect& Dst);
+
 private:
     std::unique_ptr<TPaletteBitmap> FCells;
     bool FPending = false;
@@ -73,4 +101,14 @@ private:
     int FActiveCells = 0;
     QString FName;
     QStringList FComments;
+
+    void ReadCellsFile(const QString& Filename);
+    void WriteCellsFile(const QString& Filename) const;
+    void ReadBitmapFile(const QString& Filename);
+    void WriteBitmapFile(const QString& Filename) const;
+    // True when Line starts with Prefix (ASCII letters in any case); Rest is then the remainder
+    // with every character up to U+0020 trimmed from both ends, else empty.
+    static bool CutPrefix(const QString& Line, const QString& Prefix, QString& Rest);
+    // Writes Text in UTF-8 followed by CR LF.
+    static void WriteTextLine(QFileDevice& File, const QString& Text);
 };

@@ -1,0 +1,189 @@
+#include "core/GameCore.h"
+#include "tests/TestSupport.h"
+#include "tests/core/CellPicture.h"
+#include "tests/core/FileFixtures.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+quint32 LE32(const QByteArray& Bytes, int Offset)
+{
+    return qFromLittleEndian<quint32>(Bytes.constData() + Offset);
+}
+
+quint16 LE16(const QByteArray& Bytes, int Offset)
+{
+    return qFromLittleEndian<quint16>(Bytes.constData() + Offset);
+}
+
+// A 5 x 2 field holding pending marks and values no state has, in colours of its own.
+std::unique_ptr<TGame> MarkedGame()
+{
+    auto game = MakeGame({"1230.", "....."});
+    game->SetCellState(4, 0, 7);
+    game->SetCellState(4, 1, 255);
+    game->SetColors({0x112233, 0x445566, 0x778899, 0xAABBCC});
+    return game;
+}
+
+} // namespace
+
+TEST(BitmapFile, WritesEightBitsPerPixelWithTheWholeColourTableAndBottomUpRows)
+{
+    QTemporaryDir dir;
+    MarkedGame()->SaveToFile(dir.filePath("p.bmp"));
+    const QByteArray bmp = ReadFileBytes(dir.filePath("p.bmp"));
+    ASSERT_GE(bmp.size(), 54);
+
+    EXPECT_EQ(bmp.left(2), "BM");
+    EXPECT_EQ(LE32(bmp, 2), quint32(bmp.size()));
+    const quint32 pixels = LE32(bmp, 10);
+    EXPECT_EQ(LE32(bmp, 14), 40u);    // BITMAPINFOHEADER
+    EXPECT_EQ(LE32(bmp, 18), 5u);     // width
+    EXPECT_EQ(LE32(bmp, 22), 2u);     // height, positive: bottom row first
+    EXPECT_EQ(LE16(bmp, 26), 1u);     // planes
+    EXPECT_EQ(LE16(bmp, 28), 8u);     // bits per pixel
+    EXPECT_EQ(LE32(bmp, 30), 0u);     // no compression
+    EXPECT_EQ(pixels, 54u + 256 * 4); // all 256 colours stand in the table
+
+    // Entries are blue, green, red, 0: the four state colours, then navy from the standard ones.
+    EXPECT_EQ(bmp.mid(54, 20), QByteArray::fromHex("11223300 44556600 77889900 aabbcc00 80000000"));
+    // The bottom row first, each row padded to 4 bytes; values are stored as they are.
+    EXPECT_EQ(bmp.mid(pixels), QByteArray::fromHex("00000000ff000000 0102030007000000"));
+}
+
+TEST(BitmapFile, QtsReaderSeesTheIndexedPictureAsStored)
+{
+    QTemporaryDir dir;
+    MarkedGame()->SaveToFile(dir.filePath("p.bmp"));
+    const QImage image(dir.filePath("p.bmp"));
+    ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(image.colorCount(), 256);
+    EXPECT_EQ(image.color(1), qRgb(0x66, 0x55, 0x44));
+    const int expected[2][5] = {{1, 2, 3, 0, 7}, {0, 0, 0, 0, 255}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(image.pixelIndex(x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST(BitmapFile, RoundTripKeepsSizeValuesAndColourTableButNotNameOrComments)
+{
+    QTemporaryDir dir;
+    auto saved = MarkedGame();
+    saved->Pass1();
+    saved->SaveToFile(dir.filePath("p.bmp"));
+
+    TGame loaded;
+    loaded.SetName("keep");
+    loaded.Comments() << "c";
+    loaded.LoadFromFile(dir.filePath("p.bmp"));
+    EXPECT_EQ(loaded.Size(), saved->Size());
+    EXPECT_EQ(PictureOf(loaded), PictureOf(*saved));
+    EXPECT_EQ(loaded.Bitmap().ColorTable(), saved->Bitmap().ColorTable());
+    EXPECT_EQ(loaded.Name(), "keep");
+    EXPECT_EQ(loaded.Comments(), QStringList{"c"});
+    EXPECT_FALSE(loaded.Pending());
+}
+
+TEST(BitmapFile, FieldLargerThanTheReadersDefaultLimitReopens)
+{
+    QTemporaryDir dir;
+    TGame saved;
+    saved.SetSize({1500, 1000});
+    saved.SetCellState(1499, 999, 1);
+    saved.SaveToFile(dir.filePath("p.bmp"));
+
+    const int defaultLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // megabytes: the field stands for one beyond the default
+    TGame loaded;
+    EXPECT_NO_THROW(loaded.LoadFromFile(dir.filePath("p.bmp")));
+    QImageReader::setAllocationLimit(defaultLimit);
+    EXPECT_EQ(loaded.Size(), (TSize{1500, 1000}));
+    EXPECT_EQ(loaded.GetCellState(1499, 999), 1);
+}
+
+namespace {
+
+QImage FewColoursPicture(QImage::Format Format)
+{
+    QImage picture(7, 3, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(200, 10, 30)};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, colours[(x * y + x) % (Format == QImage::Format_Mono ? 2 : 3)]);
+    return picture.convertToFormat(Format);
+}
+
+QRgb ColourOfCell(const TGame& Game, int x, int y)
+{
+    return Game.Bitmap().ColorTable()[Game.GetCellState(x, y)] | 0xFF000000u;
+}
+
+} // namespace
+
+TEST(BitmapFile, OtherDepthsBecomeIndicesOfTheirOwnColours)
+{
+    for (QImage::Format format : {QImage::Format_Mono, QImage::Format_RGB32}) {
+        QTemporaryDir dir;
+        const QImage picture = FewColoursPicture(format);
+        ASSERT_TRUE(picture.save(dir.filePath("p.bmp"), "BMP"));
+        TGame game;
+        game.LoadFromFile(dir.filePath("p.bmp"));
+        ASSERT_EQ(game.Size(), (TSize{7, 3})) << format;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(ColourOfCell(game, x, y), picture.pixel(x, y))
+                    << format << " at " << x << "," << y;
+    }
+}
+
+TEST(BitmapFile, TrueColourIsDitheredByThresholdSoEqualColoursGiveEqualStates)
+{
+    // A gradient of far more than 256 colours, then a band of one colour that no palette of
+    // 256 entries for such a picture is likely to hold exactly.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 8, (x + y) * 2));
+    for (int y = 32; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(100, 37, 201));
+    QTemporaryDir dir;
+    ASSERT_TRUE(picture.save(dir.filePath("p.bmp"), "BMP"));
+
+    TGame game;
+    game.LoadFromFile(dir.filePath("p.bmp"));
+    const TCellState band = game.GetCellState(0, 32);
+    for (int y = 32; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(game.GetCellState(x, y), band) << x << "," << y;
+}
+
+TEST(BitmapFile, UnreadableBitmapRaisesTheReadersMessageAndLeavesTheGame)
+{
+    QTemporaryDir dir;
+    MarkedGame()->SaveToFile(dir.filePath("good.bmp"));
+    const QByteArray good = ReadFileBytes(dir.filePath("good.bmp"));
+    const QByteArray cases[] = {"", "BM", good.left(60), "!Name: x\r\nO\r\n"};
+    for (const QByteArray& bytes : cases) {
+        const QString path = dir.filePath("p.bmp");
+        WriteFileBytes(path, bytes);
+        QImageReader reader(path, "bmp");
+        ASSERT_TRUE(reader.read().isNull());
+
+        auto game = MakeGame({"1.", ".3"});
+        game->SetName("keep");
+        game->Comments() << "c";
+        EXPECT_TRUE(RaisesMessage([&] { game->LoadFromFile(path); }, reader.errorString()))
+            << bytes.toHex().toStdString();
+        EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));
+        EXPECT_EQ(game->Name(), "keep");
+        EXPECT_EQ(game->Comments(), QStringList{"c"});
+        EXPECT_EQ(game->Bitmap().Colors(), MakeGame({"."})->Bitmap().Colors());
+    }
+}

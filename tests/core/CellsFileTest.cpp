@@ -1,0 +1,153 @@
+#include "core/GameCore.h"
+#include "tests/TestSupport.h"
+#include "tests/core/CellPicture.h"
+#include "tests/core/FileFixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace std::string_literals;
+
+TEST(CellsFile, WritesEveryByteAsTheFormatHasThem)
+{
+    struct TCase
+    {
+        TCellPicture cells;
+        QString name;
+        QStringList comments;
+        std::string bytes;
+    };
+    const TCase cases[] = {
+        // Live are 1 and 3 (born in the pending generation), dead 0 and 2 (dying).
+        {{"123", "..."}, "", {}, "!Name: \r\nO.O\r\n...\r\n"},
+        {{"7.", "3."},
+         "Glider ä",
+         {"first", ""},
+         "!Name: Glider \xC3\xA4\r\n!first\r\n!\r\nO.\r\nO.\r\n"},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        auto game = MakeGame(c.cells);
+        game->SetName(c.name);
+        game->SetComments(c.comments);
+        game->SaveToFile(dir.filePath("p.cells"));
+        EXPECT_EQ(ReadFileBytes(dir.filePath("p.cells")), QByteArray::fromStdString(c.bytes))
+            << c.bytes;
+    }
+}
+
+namespace {
+
+// Text as UTF-16 bytes with its byte-order mark.
+std::string Utf16WithMark(std::u16string_view Text, bool BigEndian)
+{
+    std::string bytes = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : Text) {
+        const char high = char(c >> 8);
+        const char low = char(c & 0xFF);
+        bytes += BigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(CellsFile, ReadsNameCommentsAndRows)
+{
+    struct TCase
+    {
+        std::string bytes;
+        QString name;
+        QStringList comments;
+        TCellPicture cells;
+    };
+    const TCase cases[] = {
+        {"!Name: Blinker\r\n!a comment\r\n.O.\r\n.O.\r\n.O.\r\n",
+         "Blinker",
+         {"a comment"},
+         {".1.", ".1.", ".1."}},
+        {"!nAmE:Blinker  \nO", "Blinker", {}, {"1"}},
+        {"!NAME:\t Blinker\r\nO", "Blinker", {}, {"1"}},
+        // CR LF, lone CR and lone LF all end a line; the last line needs no line end.
+        {"!Name: x\rO.O\n.O.\r\nO.O", "x", {}, {"1.1", ".1.", "1.1"}},
+        // "!" alone is an empty comment; a blank line ends the comments and is the top row; a
+        // "!" after the first row is a row.
+        {"!Name: x\n!\n!  two  \n\nO\n!O\n", "x", {"", "two"}, {"..", "1.", ".1"}},
+        // The longest row, blanks included, gives the width; shorter rows are dead beyond.
+        {"!Name:\nO\nO.O\n.O   \n", "", {}, {"1....", "1.1..", ".1..."}},
+        {"!Name:\nOo0*. O\n", "", {}, {"1.....1"}},
+        {"!Name: empty\n!c\n", "empty", {"c"}, {"...", "...", "..."}},
+        {"!Name:\nO\n\n", "", {}, {"1", "."}},
+        {"!Name: a\nO\0O\nOO\n"s, "a", {}, {"1"}},
+        // This source file is UTF-8, so are these two fixtures.
+        {"!Name: Grüße\nO", "Grüße", {}, {"1"}},
+        {"\xEF\xBB\xBF!Name: Grüße\nO", "Grüße", {}, {"1"}},
+        {Utf16WithMark(u"!Name: Grüße\r\n!Ω\r\n.O", false), "Grüße", {"Ω"}, {".1"}},
+        {Utf16WithMark(u"!Name: Grüße\r\n!Ω\r\n.O", true), "Grüße", {"Ω"}, {".1"}},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.cells"), QByteArray::fromStdString(c.bytes));
+        TGame game;
+        game.LoadFromFile(dir.filePath("p.cells"));
+        EXPECT_EQ(game.Name(), c.name) << c.bytes;
+        EXPECT_EQ(game.Comments(), c.comments) << c.bytes;
+        EXPECT_EQ(PictureOf(game), c.cells) << c.bytes;
+    }
+}
+
+TEST(CellsFile, NameAndCommentsReplaceThoseOfAGameOfTheSameSize)
+{
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("p.cells"), "!Name: new\r\n!new\r\nO.O\r\n");
+    auto game = MakeGame({"..."});
+    game->SetName("old");
+    game->Comments() << "old";
+    game->LoadFromFile(dir.filePath("p.cells"));
+    EXPECT_EQ(game->Name(), "new");
+    EXPECT_EQ(game->Comments(), QStringList{"new"});
+    EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.1"}));
+}
+
+TEST(CellsFile, FileWithoutHeaderIsInvalidAndOnlyTheNameIsLost)
+{
+    const std::string cases[] = {
+        "",
+        "\xEF\xBB\xBF",
+        "\xFF\xFE",
+        "\xFE\xFF",
+        " !Name: x\r\nO\r\n",
+        "O.O\r\n!Name: x\r\n",
+        "!Nam: x\r\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF!Name: x\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.cells"), QByteArray::fromStdString(bytes));
+        auto game = MakeGame({"1.", ".3"});
+        game->SetName("keep");
+        game->Comments() << "c";
+        EXPECT_TRUE(
+            RaisesMessage([&] { game->LoadFromFile(dir.filePath("p.cells")); }, "Invalid file."))
+            << bytes;
+        EXPECT_EQ(game->Name(), "") << bytes;
+        EXPECT_EQ(game->Comments(), QStringList{"c"}) << bytes;
+        EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"})) << bytes;
+    }
+}
+
+TEST(CellsFile, RoundTripKeepsSizeLiveCellsNameAndComments)
+{
+    QTemporaryDir dir;
+    auto saved = MakeGame({"0123", "7..1", "...."});
+    saved->SetName("  Gosper gun ");
+    saved->SetComments({" one ", "two", "Ωmega"});
+    saved->SaveToFile(dir.filePath("p.cells"));
+
+    TGame loaded;
+    loaded.LoadFromFile(dir.filePath("p.cells"));
+    EXPECT_EQ(PictureOf(loaded), (TCellPicture{".1.1", "1..1", "...."}));
+    EXPECT_EQ(loaded.Name(), "Gosper gun");
+    EXPECT_EQ(loaded.Comments(), (QStringList{"one", "two", "Ωmega"}));
+}

@@ -1,0 +1,167 @@
+#include "core/GameCore.h"
+#include "tests/TestSupport.h"
+#include "tests/core/CellPicture.h"
+#include "tests/core/FileFixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+enum TExpected
+{
+    Cells,
+    Bitmap,
+    Unknown
+};
+
+} // namespace
+
+TEST(PatternFile, ExtensionChoosesTheFormatAndTheNameIsUsedUnchanged)
+{
+    struct TCase
+    {
+        QString name;
+        TExpected format;
+    };
+    const TCase cases[] = {
+        {"p.cells", Cells}, {"p.CeLLs", Cells},       {"p", Cells},         {"dir.v2/p", Cells},
+        {".cells", Cells},  {"p.bmp", Bitmap},        {"p.BMP", Bitmap},    {"p.", Unknown},
+        {"p.txt", Unknown}, {"p.cells.bak", Unknown}, {"p.bmp:1", Unknown}, {"p.cells\\q", Unknown},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("dir.v2");
+        const QString path = dir.filePath(c.name);
+        auto game = MakeGame({"1.", ".1"});
+        game->SetName("diagonal");
+        if (c.format == Unknown) {
+            EXPECT_TRUE(RaisesMessage([&] { game->SaveToFile(path); }, "Unknown file type."))
+                << c.name.toStdString();
+            EXPECT_FALSE(QFile::exists(path)) << c.name.toStdString();
+            continue;
+        }
+        game->SaveToFile(path);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(path).fileName()})
+            << c.name.toStdString();
+        EXPECT_TRUE(ReadFileBytes(path).startsWith(c.format == Cells ? "!Name: diagonal" : "BM"))
+            << c.name.toStdString();
+        TGame loaded;
+        loaded.LoadFromFile(path);
+        EXPECT_EQ(PictureOf(loaded), (TCellPicture{"1.", ".1"})) << c.name.toStdString();
+    }
+}
+
+TEST(PatternFile, UnknownTypeIsNotRead)
+{
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("p.txt"), "!Name: text\r\nO\r\n");
+    TGame game;
+    game.SetName("keep");
+    EXPECT_TRUE(
+        RaisesMessage([&] { game.LoadFromFile(dir.filePath("p.txt")); }, "Unknown file type."));
+    EXPECT_EQ(game.Name(), "keep");
+    EXPECT_EQ(game.Size(), (TSize{100, 100}));
+}
+
+namespace {
+
+// What the system says when Path is opened as given.
+QString OpenError(const QString& Path, QIODevice::OpenMode Mode)
+{
+    QFile file(Path);
+    EXPECT_FALSE(file.open(Mode));
+    return file.errorString();
+}
+
+} // namespace
+
+TEST(PatternFile, FileErrorsCarryTheSystemsMessageAndTheFileName)
+{
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("file"), "not a folder");
+    const QString missing[] = {dir.filePath("missing.cells"), dir.filePath("missing.bmp")};
+    for (const QString& path : missing) {
+        TGame game;
+        game.SetName("keep");
+        try {
+            game.LoadFromFile(path);
+            ADD_FAILURE() << "loaded " << path.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(OpenError(path, QIODevice::ReadOnly)))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(game.Name(), "keep");
+    }
+    const QString beneathAFile[] = {dir.filePath("file/p.cells"), dir.filePath("file/p.bmp")};
+    for (const QString& path : beneathAFile) {
+        TGame game;
+        try {
+            game.SaveToFile(path);
+            ADD_FAILURE() << "saved " << path.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(OpenError(path, QIODevice::WriteOnly)))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+        }
+    }
+}
+
+namespace {
+
+// Lets the process write files of at most Bytes bytes; a larger write fails with EFBIG instead of
+// ending the process.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limited = FOld;
+        limited.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldSignal);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldSignal)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(PatternFile, SaveThatFailsPartWayLeavesThePreviousFile)
+{
+    for (const char* name : {"p.cells", "p.bmp"}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        WriteFileBytes(path, "the previous pattern");
+        TGame game; // 100 x 100 cells: more than the limit lets through in either format
+        {
+            TFileSizeLimit limit(4096);
+            try {
+                game.SaveToFile(path);
+                ADD_FAILURE() << "saved " << name;
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                    << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(path), "the previous pattern") << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name})
+            << name;
+    }
+}

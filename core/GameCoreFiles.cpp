@@ -1,6 +1,7 @@
 // Pattern files of TGame: the ".cells" text format and the field bitmap as a ".bmp" file.
 
 #include "core/GameCore.h"
+#include "settings/StrFns.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -116,17 +117,6 @@ QStringList SplitLines(QStringView Text)
     return lines;
 }
 
-// Removes every character up to U+0020 (blanks and control characters) from both ends.
-QString TrimBlanksAndControls(QStringView Text)
-{
-    qsizetype first = 0;
-    qsizetype last = Text.size();
-    while (first < last && Text[first].unicode() <= 0x20)
-        ++first;
-    while (last > first && Text[last - 1].unicode() <= 0x20)
-        --last;
-    return Text.sliced(first, last - first).toString();
-}
 
 // A cell is written as live unless it is dead (0) or dies in the pending generation (2).
 char CellCharacter(uint8_t State)
@@ -248,7 +238,7 @@ bool TGame::CutPrefix(const QString& Line, const QString& Prefix, QString& Rest)
     for (qsizetype i = 0; i < Prefix.size(); ++i)
         if (AsciiLower(Line[i]) != AsciiLower(Prefix[i]))
             return false;
-    Rest = TrimBlanksAndControls(QStringView(Line).sliced(Prefix.size()));
+    Rest = TrimControl(Line.sliced(Prefix.size()));
     return true;
 }
 

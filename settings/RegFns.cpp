@@ -602,8 +602,7 @@ TAppRegistry::TAppRegistry(QObject* AOwner) : QObject(AOwner), FReg(std::make_un
 
 TAppRegistry::~TAppRegistry()
 {
-    FReg->CloseKey();
-    FReg->Flush();
+    FReg->CloseKey(); // the registry object writes what is pending when it goes
     if (DefaultInstance() == this)
         DefaultInstance() = nullptr;
 }

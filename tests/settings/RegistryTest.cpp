@@ -164,6 +164,25 @@ TEST_F(RegistryTest, ValuesAreStoredAsText)
     }
 }
 
+TEST_F(RegistryTest, AnyTextComesBackUnchanged)
+{
+    const QStringList Texts = {"  padded  ", "a;b=c#d", "line 1\nline 2", "@ByteArray(x)",
+                               "\"quoted\"", "Grüße, 日本", "back\\slash", "1,2,3"};
+    {
+        TRegIniFile Reg;
+        ASSERT_TRUE(Reg.OpenKey("\\Software\\Veltrix\\Morvane\\Tools", true));
+        for (int I = 0; I < Texts.size(); ++I)
+            Reg.WriteString("", QString("Text%1").arg(I), Texts[I]);
+    }
+    TRegIniFile Reg;
+    ASSERT_TRUE(Reg.OpenKey("\\Software\\Veltrix\\Morvane\\Tools", false));
+    for (int I = 0; I < Texts.size(); ++I) {
+        const QString Name = QString("Text%1").arg(I);
+        EXPECT_EQ(Stored("Software/Veltrix/Morvane/Tools/" + Name), Texts[I]);
+        EXPECT_EQ(Reg.ReadString("", Name, "default"), Texts[I]);
+    }
+}
+
 TEST_F(RegistryTest, ReadsGiveTheDefaultForWhatIsMissingOrNotDecimal)
 {
     WriteUserFile("[Software]\n"

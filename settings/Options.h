@@ -49,6 +49,8 @@ struct TGameOptions
 
     static TGameOptions Defaults();
 
+    bool operator==(const TGameOptions&) const = default;
+
     // True when all four colours equal those of Src.
     bool CompareColors(const TCellColors& Src) const;
 

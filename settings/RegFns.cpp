@@ -508,8 +508,9 @@ long double BytesToExtended(const QByteArray& Bytes)
     const int Exponent = int(SignAndExponent & 0x7FFFu);
     long double Magnitude = 0;
     if (Exponent == ExtendedMaxExponent) {
-        Magnitude = (Significand & ~IntegerBit) == 0 ? std::numeric_limits<long double>::infinity()
-                                                     : std::numeric_limits<long double>::quiet_NaN();
+        Magnitude = (Significand & ~IntegerBit) == 0
+                        ? std::numeric_limits<long double>::infinity()
+                        : std::numeric_limits<long double>::quiet_NaN();
     } else {
         const int Scale = Exponent == 0 ? -DenormalShift : Exponent - ExtendedBias - 63;
         Magnitude = std::ldexp(static_cast<long double>(Significand), Scale);
@@ -601,8 +602,7 @@ TAppRegistry::TAppRegistry(QObject* AOwner) : QObject(AOwner), FReg(std::make_un
 
 TAppRegistry::~TAppRegistry()
 {
-    FReg->CloseKey();
-    FReg->Flush();
+    FReg->CloseKey(); // the registry object writes what is pending when it goes
     if (DefaultInstance() == this)
         DefaultInstance() = nullptr;
 }

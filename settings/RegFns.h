@@ -8,7 +8,12 @@
 // "\Software\Veltrix\Morvane\Options" becomes the QSettings group
 // "Software/Veltrix/Morvane/Options". Integers, Booleans and strings are stored as text, binary
 // values as QByteArray. A created key holds a marker value (KeyMarker) so that it exists while
-// it has no values of its own; no value operation ever sees the marker.
+// it has no values of its own; no value operation ever sees the marker. Key and value names are
+// compared ignoring case and keep the spelling they were created with. A key name cannot contain
+// "/", a value name neither "/" nor "\".
+//
+// Changes reach the disk at Flush() and when the registry object goes. A file that cannot be
+// parsed reads as empty; it is kept beside as "<name>.broken" and the next write starts afresh.
 
 #include "core/Types.h"
 #include "settings/EnumSet.h"

@@ -1,0 +1,200 @@
+#include "tests/ui/WindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+
+namespace {
+
+class CommandTest : public FieldTest
+{
+protected:
+    QTemporaryDir Files;
+
+    QString PathOf(const QString& Name) const { return Files.path() + "/" + Name; }
+
+    void WriteFile(const QString& Name, const QByteArray& Bytes) const
+    {
+        QFile file(PathOf(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+    }
+    void Open(const QString& Name)
+    {
+        AnswerFileDialog(PathOf(Name));
+        Window->ActionOpen->trigger();
+    }
+    void Add(const QString& Name)
+    {
+        AnswerFileDialog(PathOf(Name));
+        Window->ActionOpenAdd->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(CommandTest, PasteLandsAtTheClickedCellAndSelectsThePastedBlock)
+{
+    SetCells({{1, 1}, {2, 2}});
+    Window->ActionPaste->trigger(); // nothing selected since start-up: nothing happens
+    EXPECT_EQ(Window->Selection(), (TRect{-1, -1, -1, -1}));
+
+    Window->ActionSelectMode->trigger();
+    Drag({1, 1}, {3, 3});
+    Window->ActionCopy->trigger();
+    Press({7, 3}); // a plain click leaves an empty selection that marks the target
+    Release({7, 3});
+    Window->ActionCopy->trigger(); // the empty selection copies nothing
+    Window->ActionPaste->trigger();
+    EXPECT_EQ(Window->Selection(), (TRect{7, 3, 9, 5}));
+    EXPECT_EQ(Cell(7, 3), 1);
+    EXPECT_EQ(Cell(8, 4), 1);
+
+    Window->ActionDeleteSelection->trigger();
+    Window->ActionPaste->trigger();
+    EXPECT_EQ(Window->Selection(), (TRect{-1, -1, -1, -1}));
+}
+
+TEST_F(CommandTest, CutAndDeleteClearOnlyTheSelection)
+{
+    SetCells({{1, 1}, {2, 2}, {5, 5}});
+    Window->ActionSelectMode->trigger();
+    Drag({1, 1}, {3, 3});
+    Window->ActionCut->trigger();
+    EXPECT_EQ(Cell(1, 1), 0);
+    EXPECT_EQ(Cell(5, 5), 1);
+    Press({20, 20});
+    Release({20, 20});
+    Window->ActionPaste->trigger();
+    EXPECT_EQ(Cell(20, 20), 1);
+    EXPECT_EQ(Cell(21, 21), 1);
+    Window->ActionDelete->trigger();
+    EXPECT_EQ(Cell(20, 20), 0);
+    EXPECT_EQ(Cell(21, 21), 0);
+}
+
+TEST_F(CommandTest, QuarterTurnSwapsTheSelectionsSides)
+{
+    SetCells({{10, 10}, {13, 10}});
+    Window->ActionSelectMode->trigger();
+    Drag({10, 10}, {14, 12}); // 4 wide, 2 high
+    Window->ActionTransLeft->trigger();
+    EXPECT_EQ(Window->Selection(), (TRect{10, 10, 12, 14}));
+    EXPECT_EQ(Cell(10, 10), 1);
+    EXPECT_EQ(Cell(10, 13), 1);
+
+    Drag({98, 10}, {100, 14}); // 2 wide, 4 high at the right edge
+    Window->ActionTransRight->trigger();
+    EXPECT_EQ(Window->Selection(), (TRect{98, 10, 100, 12}));
+}
+
+TEST_F(CommandTest, SelectAllSwitchesToTheSelectToolAndShowsTheFrame)
+{
+    Window->ActionSelectAll->trigger();
+    EXPECT_EQ(Window->Selection(), (TRect{0, 0, 100, 100}));
+    EXPECT_TRUE(Window->ActionSelectMode->isChecked());
+    const QImage image = Window->PaintBox->grab().toImage();
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu ^ 0xC0C0C0u);
+    EXPECT_EQ(image.pixel(400, 798) & 0xFFFFFF, 0xFFFFFFu ^ 0xC0C0C0u);
+}
+
+TEST_F(CommandTest, NewEmptiesFieldSelectionNameAndComments)
+{
+    WriteFile("named.cells", "!Name: Blinker\r\n!a comment\r\n...\r\nOOO\r\n...\r\n");
+    Open("named.cells");
+    Window->ActionSelectAll->trigger();
+    Window->ActionNew->trigger();
+    EXPECT_EQ(Window->Selection(), (TRect{-1, -1, -1, -1}));
+    EXPECT_EQ(LiveCells(), 0);
+    EXPECT_TRUE(Window->Options().Name.isEmpty());
+    EXPECT_TRUE(Window->Options().Comments.isEmpty());
+    EXPECT_EQ(Window->Game().Size(), (TSize{3, 3}));
+}
+
+TEST_F(CommandTest, OpenTakesSizeCellsNameAndCommentsAndClipsTheSelection)
+{
+    Window->ActionSelectMode->trigger();
+    Drag({2, 2}, {20, 20});
+    WriteFile("glider.cells", "!Name: Glider\r\n!first\r\n!second\r\n.O.....\r\n..O\r\nOOO\r\n"
+                              "\r\n\r\n\r\n");
+    Open("glider.cells");
+    EXPECT_EQ(Window->Game().Size(), (TSize{7, 6}));
+    EXPECT_EQ(Panel(*Window, 0), "7x6");
+    EXPECT_EQ(Cell(1, 0), 1);
+    EXPECT_EQ(Cell(2, 2), 1);
+    EXPECT_EQ(Window->Options().Name, "Glider");
+    EXPECT_EQ(Window->Options().Comments, "first\nsecond");
+    EXPECT_EQ(Window->Selection(), (TRect{2, 2, 7, 6}));
+    // The field keeps the user's colours, not the game's own.
+    EXPECT_EQ(Window->Game().Colors(), Window->Options().Colors);
+
+    Window->close();
+    EXPECT_EQ(StoredValue("Options/SizeX").toString(), "7");
+    EXPECT_EQ(StoredValue("Options/SizeY").toString(), "6");
+}
+
+TEST_F(CommandTest, OpenOfABadFileChangesNothing)
+{
+    SetCells({{4, 4}});
+    WriteFile("bad.cells", "no header\r\n");
+    bool reported = false;
+    WhenDialogOpens<QMessageBox>([&reported](QMessageBox* box) {
+        reported = box->text() == "Invalid file.";
+        box->accept();
+    });
+    Open("bad.cells");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reported; }, 3000));
+    EXPECT_EQ(Cell(4, 4), 1);
+    EXPECT_EQ(Window->Game().Size(), (TSize{100, 100}));
+}
+
+TEST_F(CommandTest, AddInsertsAtTheSelectionOrAtTheCorner)
+{
+    WriteFile("block.cells", "!Name: Block\r\nOO\r\nOO\r\n");
+    Add("block.cells");
+    EXPECT_TRUE(Window->ActionSelectMode->isChecked());
+    EXPECT_EQ(Window->Selection(), (TRect{0, 0, 2, 2}));
+    EXPECT_EQ(Cell(1, 1), 1);
+
+    Drag({99, 50}, {100, 52});
+    Add("block.cells");
+    EXPECT_EQ(Window->Selection(), (TRect{99, 50, 100, 52}));
+    EXPECT_EQ(Cell(99, 51), 1);
+    EXPECT_TRUE(Window->Options().Name.isEmpty()); // Add keeps the field's own name
+}
+
+TEST_F(CommandTest, SaveAsThenOpenGivesTheSameField)
+{
+    SetCells({{0, 0}, {5, 7}, {99, 99}});
+    for (const char* name : {"round.cells", "round.bmp"}) {
+        AnswerFileDialog(PathOf(name));
+        Window->ActionSaveAs->trigger();
+        ASSERT_TRUE(QFile::exists(PathOf(name))) << name;
+        Window->ActionNew->trigger();
+        Open(name);
+        EXPECT_EQ(LiveCells(), 3) << name;
+        EXPECT_EQ(Cell(5, 7), 1) << name;
+        EXPECT_EQ(Cell(99, 99), 1) << name;
+    }
+    // The file dialogs propose the name chosen last.
+    QString proposed;
+    WhenDialogOpens<QFileDialog>([&proposed](QFileDialog* dialog) {
+        proposed = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    Window->ActionSaveAs->trigger();
+    EXPECT_EQ(proposed, PathOf("round.bmp"));
+}
+
+TEST_F(CommandTest, CancelledDialogsChangeNothing)
+{
+    SetCells({{3, 3}});
+    AnswerFileDialog(QString());
+    Window->ActionOpen->trigger();
+    AnswerFileDialog(QString());
+    Window->ActionSaveAs->trigger();
+    EXPECT_EQ(Cell(3, 3), 1);
+    EXPECT_TRUE(Files.isValid());
+    EXPECT_TRUE(QDir(Files.path()).isEmpty());
+}

@@ -1,0 +1,418 @@
+#include "ui/MainDlg.h"
+
+#include "settings/RegFns.h"
+#include "ui/Cursors.h"
+#include "settings/ErrorReport.h"
+#include "ui/PaintBox.h"
+#include "ui/ScrollBox.h"
+#include "ui/VisualStyle.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
+
+namespace {
+
+// The client area below the menu bar.
+constexpr QSize DesignClientSize(819, 579);
+
+QIcon ActionIcon(const QString& Name)
+{
+    return QIcon(":/icons/" + Name + ".svg");
+}
+
+} // namespace
+
+TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
+{
+    setObjectName("MainDialog");
+    setWindowTitle("Morvane");
+    setWindowIcon(ActionIcon("Morvane"));
+    QFont font("Tahoma");
+    font.setPointSize(8);
+    setFont(font);
+
+    AppRegistry = new TAppRegistry(this);
+    AppRegistry->SetInitialRoot(rkCurrentUser);
+    AppRegistry->SetCompanyKey("\\Software\\Veltrix\\");
+    AppRegistry->SetApplicationKey("Morvane\\");
+    AppRegistry->Loaded();
+    TAppRegistry::SetApplicationMainWindow(this);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName("Timer");
+    Timer->setInterval(100);
+    connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+
+    ScrollBox = new TScrollBox(this);
+    PaintBox = new TPaintBox(ScrollBox);
+    ScrollBox->setWidget(PaintBox);
+    setCentralWidget(ScrollBox);
+
+    CreateActions();
+    CreateMenu();
+    CreateToolBar();
+    CreateStatusBar();
+    CreateFileDialogs();
+    ConnectActions();
+    resize(DesignClientSize.width(),
+           DesignClientSize.height() + menuBar()->sizeHint().height());
+
+    PaintBox->OnPaint = [this](QPainter& p, const QRect& r) { PaintBoxPaint(p, r); };
+    PaintBox->OnMouseDown = [this](QMouseEvent* e) { PaintBoxMouseDown(e); };
+    PaintBox->OnMouseMove = [this](QMouseEvent* e) { PaintBoxMouseMove(e); };
+    PaintBox->OnMouseUp = [this](QMouseEvent* e) { PaintBoxMouseUp(e); };
+    ScrollBox->OnWheel = [this](QWheelEvent* e) { FormMouseWheel(e); };
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        Guarded([this] {
+            FOptions.SaveToRegistry("Options", AppRegistry->Registry());
+            AppRegistry->Registry()->Flush();
+        });
+    });
+
+    FormCreate();
+}
+
+TMainDialog::~TMainDialog()
+{
+    TAppRegistry::SetApplicationMainWindow(nullptr);
+}
+
+QAction* TMainDialog::NewAction(QAction*& Member, const char* Name, const char* Category,
+                                const QString& Caption, const QString& Hint,
+                                const QKeySequence& Shortcut)
+{
+    Member = new QAction(ActionIcon(Name), Caption, this);
+    Member->setObjectName(Name);
+    Member->setProperty("category", Category);
+    Member->setToolTip(Hint.isEmpty() ? Caption : Hint);
+    Member->setStatusTip(Hint);
+    if (!Shortcut.isEmpty())
+        Member->setShortcut(Shortcut);
+    return Member;
+}
+
+void TMainDialog::CreateActions()
+{
+    NewAction(ActionNew, "ActionNew", "File", "New", "Clear the field");
+    NewAction(ActionOpen, "ActionOpen", "File", "Open...", "Loads a scenery from a bitmap");
+    NewAction(ActionOpenAdd, "ActionOpenAdd", "File", "Add...");
+    NewAction(ActionSaveAs, "ActionSaveAs", "File", "Save as...",
+              "Saves the current scenery as a bitmap");
+    NewAction(ActionClose, "ActionClose", "File", "Exit", "Exits the application");
+    NewAction(ActionCopy, "ActionCopy", "Edit", "Copy", "Copy selection as bitmap to clipboard",
+              QKeySequence("Ctrl+C"));
+    NewAction(ActionPaste, "ActionPaste", "Edit", "Paste",
+              "Paste a bitmap to the place last selected", QKeySequence("Ctrl+V"));
+    NewAction(ActionCut, "ActionCut", "Edit", "Cut", "Cut the selection", QKeySequence("Ctrl+X"));
+    NewAction(ActionDelete, "ActionDelete", "Edit", "Delete", "Delete the selection",
+              QKeySequence(Qt::Key_Delete));
+    NewAction(ActionSelectAll, "ActionSelectAll", "Edit", "Select all", QString(),
+              QKeySequence("Ctrl+A"));
+    NewAction(ActionDeleteSelection, "ActionDeleteSelection", "Edit", "Unselect");
+    NewAction(ActionTransLeft, "ActionTransLeft", "Edit", "Left", QString(),
+              QKeySequence("Ctrl+L"));
+    NewAction(ActionTransRight, "ActionTransRight", "Edit", "Right");
+    NewAction(ActionTransTurn, "ActionTransTurn", "Edit", "Turn");
+    NewAction(ActionTransHorz, "ActionTransHorz", "Edit", "Flip horizontally");
+    NewAction(ActionTransVert, "ActionTransVert", "Edit", "Flip vertically");
+    NewAction(ActionRaster, "ActionRaster", "View", "Raster", "Shows/hides the grid");
+    NewAction(ActionZoomIn, "ActionZoomIn", "View", "Zoom in", "Magnify the field");
+    NewAction(ActionZoomOut, "ActionZoomOut", "View", "Zoom out", "Shrink the field");
+    NewAction(ActionOptions, "ActionOptions", "Tools", "Options...", "Apllication settings");
+    NewAction(ActionText, "ActionText", "Tools", "Text...", "Text input for text tool");
+    NewAction(ActionSelectMode, "ActionSelectMode", "Tools", "Select",
+              "Enables selection of an area with the mouse");
+    NewAction(ActionPenMode, "ActionPenMode", "Tools", "Pen",
+              "Drawing with the mouse, right button to delete cells");
+    NewAction(ActionTextMode, "ActionTextMode", "Tools", "Text",
+              "Places the text at the cursor position");
+    NewAction(ActionMagicWandMode, "ActionMagicWandMode", "Tools", "Random pen",
+              "Sprays some random cells");
+    NewAction(ActionFilm, "ActionFilm", "Tools", "Film");
+    NewAction(ActionStartStop, "ActionStartStop", "Run", "StartStop", "Starts the life algorithm");
+    NewAction(ActionStep, "ActionStep", "Run", "Step",
+              "Performs a generation of the life algorithm");
+    NewAction(ActionAbout, "ActionAbout", "Help", "About...");
+
+    ActionRaster->setCheckable(true);
+    ActionFilm->setCheckable(true);
+    FModeGroup = new QActionGroup(this);
+    FModeGroup->setExclusive(true);
+    for (QAction* tool : {ActionSelectMode, ActionPenMode, ActionTextMode, ActionMagicWandMode}) {
+        tool->setCheckable(true);
+        FModeGroup->addAction(tool);
+    }
+}
+
+void TMainDialog::CreateMenu()
+{
+    QMenu* file = menuBar()->addMenu("File");
+    file->addActions({ActionNew, ActionOpen, ActionSaveAs});
+    file->addSeparator();
+    file->addAction(ActionOpenAdd);
+    file->addSeparator();
+    file->addAction(ActionClose);
+
+    QMenu* edit = menuBar()->addMenu("Edit");
+    edit->addActions({ActionCopy, ActionPaste, ActionCut, ActionDelete, ActionSelectAll});
+    edit->addSeparator();
+    edit->addAction(ActionDeleteSelection);
+    edit->addSeparator();
+    edit->addActions(
+        {ActionTransLeft, ActionTransRight, ActionTransTurn, ActionTransHorz, ActionTransVert});
+
+    QMenu* view = menuBar()->addMenu("View");
+    view->addActions({ActionRaster, ActionZoomIn, ActionZoomOut});
+
+    QMenu* tools = menuBar()->addMenu("Tools");
+    tools->addAction(ActionText);
+    tools->addSeparator();
+    tools->addAction(ActionOptions);
+
+    QMenu* run = menuBar()->addMenu("Run");
+    run->addActions({ActionStartStop, ActionStep});
+    run->addSeparator();
+    run->addAction(ActionFilm);
+
+    QMenu* help = menuBar()->addMenu("Help");
+    help->addAction(ActionAbout);
+}
+
+void TMainDialog::CreateToolBar()
+{
+    ToolBar = addToolBar("ToolBar");
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(20, 20));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    TrackBarSpeed = new QSlider(Qt::Horizontal, ToolBar);
+    TrackBarSpeed->setObjectName("TrackBarSpeed");
+    TrackBarSpeed->setRange(0, 10);
+    TrackBarSpeed->setSingleStep(1);
+    TrackBarSpeed->setPageStep(1);
+    TrackBarSpeed->setFixedSize(109, 26);
+    TrackBarSpeed->setToolTip("Controls the algorithm speed");
+    TrackBarSpeed->setFocusPolicy(Qt::NoFocus);
+    TrackBarSpeed->setTickPosition(QSlider::TicksBelow);
+    connect(TrackBarSpeed, &QSlider::valueChanged, this,
+            [this] { Guarded([this] { TrackBarSpeedChange(); }); });
+
+    ToolBar->addActions({ActionNew, ActionOpen, ActionSaveAs});
+    ToolBar->addSeparator();
+    ToolBar->addActions({ActionCopy, ActionPaste, ActionCut, ActionDelete});
+    ToolBar->addSeparator();
+    ToolBar->addActions({ActionOptions, ActionText, ActionRaster});
+    ToolBar->addSeparator();
+    ToolBar->addActions({ActionStartStop, ActionStep});
+    ToolBar->addWidget(TrackBarSpeed);
+    ToolBar->addSeparator();
+    ToolBar->addActions({ActionDeleteSelection, ActionSelectMode, ActionPenMode, ActionTextMode,
+                         ActionMagicWandMode});
+    ToolBar->addSeparator();
+    ToolBar->addActions({ActionZoomIn, ActionZoomOut});
+}
+
+void TMainDialog::CreateStatusBar()
+{
+    const int widths[4] = {70, 50, 50, 50};
+    const Qt::Alignment alignments[4] = {Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                         Qt::AlignRight | Qt::AlignVCenter,
+                                         Qt::AlignLeft | Qt::AlignVCenter};
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < 4; ++i) {
+        StatusPanels[i] = new QLabel(bar);
+        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setAlignment(alignments[i]);
+        StatusPanels[i]->setFrameShape(i == 3 ? QFrame::NoFrame : QFrame::StyledPanel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(StatusPanels[i]);
+    }
+}
+
+void TMainDialog::CreateFileDialogs()
+{
+    auto makeDialog = [this](const char* Name, const QString& Filter) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setObjectName(Name);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setNameFilter(Filter);
+        return dialog;
+    };
+    OpenDialog = makeDialog("OpenDialog", "Cell Files (*.cells *.bmp)");
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    SaveDialog = makeDialog("SaveDialog", "Cell Files (*.cells *.bmp)");
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setDefaultSuffix("cells");
+    SaveGifDialog = makeDialog("SaveGifDialog", "GIF Images (*.gif)");
+    SaveGifDialog->setAcceptMode(QFileDialog::AcceptSave);
+}
+
+void TMainDialog::ConnectActions()
+{
+    auto bind = [this](QAction* Action, void (TMainDialog::*Handler)()) {
+        connect(Action, &QAction::triggered, this,
+                [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    };
+    bind(ActionClose, &TMainDialog::ActionCloseExecute);
+    bind(ActionRaster, &TMainDialog::ActionRasterExecute);
+    bind(ActionZoomIn, &TMainDialog::ActionZoomInExecute);
+    bind(ActionZoomOut, &TMainDialog::ActionZoomOutExecute);
+    bind(ActionStartStop, &TMainDialog::ActionStartStopExecute);
+    bind(ActionStep, &TMainDialog::ActionStepExecute);
+    bind(ActionNew, &TMainDialog::ActionNewExecute);
+    bind(ActionOpen, &TMainDialog::ActionOpenExecute);
+    bind(ActionOpenAdd, &TMainDialog::ActionOpenAddExecute);
+    bind(ActionSaveAs, &TMainDialog::ActionSaveAsExecute);
+    bind(ActionCopy, &TMainDialog::ActionCopyExecute);
+    bind(ActionPaste, &TMainDialog::ActionPasteExecute);
+    bind(ActionCut, &TMainDialog::ActionCutExecute);
+    bind(ActionDelete, &TMainDialog::ActionDeleteExecute);
+    bind(ActionSelectAll, &TMainDialog::ActionSelectAllExecute);
+    bind(ActionDeleteSelection, &TMainDialog::ActionDeleteSelectionExecute);
+    bind(ActionText, &TMainDialog::ActionTextExecute);
+    const std::pair<QAction*, TTransformation> transformations[] = {
+        {ActionTransLeft, trLeft},
+        {ActionTransRight, trRight},
+        {ActionTransTurn, trTurn},
+        {ActionTransHorz, trHorz},
+        {ActionTransVert, trVert}};
+    for (const auto& [action, transformation] : transformations)
+        connect(action, &QAction::triggered, this, [this, t = transformation] {
+            Guarded([this, t] { TransformSelection(t); });
+        });
+    const std::pair<QAction*, TMode> tools[] = {{ActionSelectMode, dmSelect},
+                                                {ActionPenMode, dmPen},
+                                                {ActionTextMode, dmText},
+                                                {ActionMagicWandMode, dmMagic}};
+    for (const auto& [action, mode] : tools)
+        connect(action, &QAction::triggered, this,
+                [this, m = mode] { Guarded([this, m] { SetMode(m); }); });
+}
+
+void TMainDialog::FormCreate()
+{
+    AppRegistry->LoadPlacement(this, QString(), TPlacementOptions{poPosition, poSize});
+    ActionStartStop->setText("Start");
+    ScrollBox->setBackgroundRole(QPalette::NoRole);
+    QPalette scrollPalette = ScrollBox->palette();
+    scrollPalette.setColor(QPalette::Window, VisualStyleBackgroundColor());
+    ScrollBox->setPalette(scrollPalette);
+    ScrollBox->viewport()->setPalette(scrollPalette);
+    ScrollBox->viewport()->setAutoFillBackground(true);
+
+    FOptions = TGameOptions::Defaults();
+    FOptions.LoadFromRegistry("Options", AppRegistry->Registry());
+    // A stored cell size below 1 would divide by zero when the mouse is mapped to a cell.
+    FOptions.CellSize = std::max(FOptions.CellSize, 1);
+
+    FSelection = {-1, -1, -1, -1};
+    FModeSet = false;
+    SetMode(dmPen);
+
+    FGame = std::make_unique<TGame>();
+    FGame->SetSize(FOptions.Size);
+    FGame->SetColors(FOptions.Colors);
+    FGame->SetWrapping(FOptions.IsWrapping);
+
+    UpdateFieldSize();
+    UpdateSpeed();
+    ActionRaster->setChecked(FOptions.IsRaster);
+    LoadCursors();
+}
+
+void TMainDialog::LoadCursors()
+{
+    const std::pair<int, const char*> cursors[] = {{crSelection, "Selection"},
+                                                   {crPen, "Pen"},
+                                                   {crText, "Text"},
+                                                   {crMagicWand, "MagicWand"},
+                                                   {crMove, "Move"}};
+    for (const auto& [number, name] : cursors)
+        if (const std::optional<QCursor> cursor = LoadCursorResource(name))
+            FCursors.insert(number, *cursor);
+    SetPaintBoxCursor(FMode == dmSelect  ? crSelection
+                      : FMode == dmPen   ? crPen
+                      : FMode == dmText  ? crText
+                                         : crMagicWand);
+}
+
+void TMainDialog::closeEvent(QCloseEvent* Event)
+{
+    Guarded([this] { FormDestroy(); });
+    Event->accept();
+}
+
+void TMainDialog::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    SetRunning(false);
+    FOptions.SaveToRegistry("Options", AppRegistry->Registry());
+    AppRegistry->SavePlacement(this, QString());
+    AppRegistry->Registry()->Flush();
+}
+
+void TMainDialog::ActionCloseExecute()
+{
+    close();
+}
+
+void TMainDialog::keyPressEvent(QKeyEvent* Event)
+{
+    const Qt::KeyboardModifiers modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    if (Event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier &&
+        QGuiApplication::mouseButtons() == Qt::NoButton) {
+        ActionDelete->trigger();
+        return;
+    }
+    QMainWindow::keyPressEvent(Event);
+}
+
+void TMainDialog::FormMouseWheel(QWheelEvent* Event)
+{
+    const Qt::KeyboardModifiers modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    const int delta = Event->angleDelta().y();
+    if (modifiers != Qt::ControlModifier || Event->buttons() != Qt::NoButton || delta == 0)
+        return;
+    (delta > 0 ? ActionZoomIn : ActionZoomOut)->trigger();
+}
+
+bool TMainDialog::HasSelection() const
+{
+    return FSelection.Left != FSelection.Right && FSelection.Top != FSelection.Bottom;
+}
+
+TRect TMainDialog::ClipToField(const TRect& R) const
+{
+    return {std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, FGame->Width()),
+            std::min(R.Bottom, FGame->Height())};
+}
+
+void TMainDialog::SetSelection(const TRect& Value)
+{
+    if (Value == FSelection)
+        return;
+    FSelection = ClipToField(Value);
+}

@@ -1,0 +1,226 @@
+// Painting, zoom and grid of the main window's field view.
+
+#include "settings/ColorFns.h"
+#include "ui/MainDlg.h"
+#include "ui/PaintBox.h"
+#include "ui/ScrollBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+QColor ToQColor(TColor Color)
+{
+    return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+const QColor SelectionPenColor(0xC0, 0xC0, 0xC0);
+
+TRect Normalized(const TRect& R)
+{
+    return {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+            std::max(R.Top, R.Bottom)};
+}
+
+// One-pixel spans with the end point left out, so that XOR strokes meet without a corner pixel
+// inverted twice.
+void HorizontalSpan(QPainter& Painter, int X1, int X2, int Y, const QColor& Color)
+{
+    if (X2 > X1)
+        Painter.fillRect(X1, Y, X2 - X1, 1, Color);
+}
+
+void VerticalSpan(QPainter& Painter, int X, int Y1, int Y2, const QColor& Color)
+{
+    if (Y2 > Y1)
+        Painter.fillRect(X, Y1, 1, Y2 - Y1, Color);
+}
+
+} // namespace
+
+void TMainDialog::PaintBoxPaint(QPainter& Painter, const QRect& Exposed)
+{
+    DrawField(Painter, Exposed);
+    if (IsRaster())
+        DrawRaster(Painter, Exposed);
+    if (FFramesStale) {
+        FFrames = FramesOfState();
+        FFramesStale = false;
+    }
+    DrawFrames(Painter);
+}
+
+void TMainDialog::DrawField(QPainter& Painter, const QRect& Exposed)
+{
+    const int cs = FOptions.CellSize;
+    TPaletteBitmap& cells = FGame->Bitmap();
+    // Only the cells under the exposed pixels are handed to the painter, so a paint costs what
+    // the window shows, not what the field holds.
+    const int left = std::clamp(Exposed.left() / cs, 0, cells.Width());
+    const int top = std::clamp(Exposed.top() / cs, 0, cells.Height());
+    const int right = std::clamp(Exposed.right() / cs + 1, 0, cells.Width());
+    const int bottom = std::clamp(Exposed.bottom() / cs + 1, 0, cells.Height());
+    if (right <= left || bottom <= top)
+        return;
+    QImage field = cells.ImageView();
+    // The bitmap's rows are stored bottom-up, so the image stands upside down: the cells of rows
+    // top..bottom-1 are image rows H-bottom..H-top-1, drawn with a vertical flip.
+    const QRect source(left, cells.Height() - bottom, right - left, bottom - top);
+    Painter.save();
+    Painter.translate(left * cs, bottom * cs);
+    Painter.scale(cs, -cs);
+    Painter.drawImage(QRectF(0, 0, source.width(), source.height()), field, source);
+    Painter.restore();
+}
+
+void TMainDialog::DrawRaster(QPainter& Painter, const QRect& Exposed)
+{
+    const int cs = FOptions.CellSize;
+    if (cs < 2)
+        return;
+    const int w = FGame->Width();
+    const int h = FGame->Height();
+    const int cw = PaintBox->width();
+    const int ch = PaintBox->height();
+    const QColor color = ToQColor(FOptions.RasterColor);
+    const int firstRow = std::max(1, Exposed.top() / cs);
+    const int lastRow = std::min(h, Exposed.bottom() / cs + 1);
+    for (int i = firstRow; i <= lastRow; ++i)
+        HorizontalSpan(Painter, 0, cw, i * cs - 1, color);
+    const int firstColumn = std::max(1, Exposed.left() / cs);
+    const int lastColumn = std::min(w, Exposed.right() / cs + 1);
+    for (int j = firstColumn; j <= lastColumn; ++j)
+        VerticalSpan(Painter, j * cs - 1, 0, ch, color);
+
+    if (!FOptions.IsPitch || cs < 3)
+        return;
+    const QColor pitch = ToQColor(BlendColors(FOptions.RasterColor, 0x000000, 0.25f));
+    const int pitchSpan = 10 * cs;
+    for (int k = 0; k <= h / 10; ++k) {
+        const int y = k * pitchSpan;
+        if (y + cs < Exposed.top() || y - cs - 1 > Exposed.bottom())
+            continue;
+        for (int l = 0; l <= w / 10; ++l) {
+            const int x = l * pitchSpan;
+            if (x + cs < Exposed.left() || x - cs - 1 > Exposed.right())
+                continue;
+            VerticalSpan(Painter, x - 1, y - cs - 1, y + cs, pitch);
+            HorizontalSpan(Painter, x - cs - 1, x + cs, y - 1, pitch);
+        }
+    }
+}
+
+void TMainDialog::DrawFrames(QPainter& Painter)
+{
+    const int cs = FOptions.CellSize;
+    Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (const TRect& frame : FFrames) {
+        const TRect r = Normalized(frame);
+        const int l = r.Left * cs;
+        const int t = r.Top * cs;
+        const int rt = r.Right * cs - (IsRaster() ? 1 : 0);
+        const int b = r.Bottom * cs - (IsRaster() ? 1 : 0);
+        HorizontalSpan(Painter, l, rt - 1, t, SelectionPenColor);
+        VerticalSpan(Painter, rt - 1, t, b - 1, SelectionPenColor);
+        HorizontalSpan(Painter, l + 1, rt, b - 1, SelectionPenColor);
+        VerticalSpan(Painter, l, t + 1, b, SelectionPenColor);
+    }
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+std::vector<TRect> TMainDialog::FramesOfState() const
+{
+    std::vector<TRect> frames;
+    if (FMode != dmSelect || FRunning)
+        return frames;
+    auto toggle = [&frames](const TRect& R) {
+        if (R.Left == R.Right || R.Top == R.Bottom)
+            return;
+        const auto same = std::find(frames.begin(), frames.end(), Normalized(R));
+        if (same != frames.end())
+            frames.erase(same);
+        else
+            frames.push_back(Normalized(R));
+    };
+    toggle(FSelection);
+    if (FIsDragging)
+        toggle(FDragRect);
+    return frames;
+}
+
+void TMainDialog::DrawSelection(const TRect& R)
+{
+    if (R.Left == R.Right || R.Top == R.Bottom)
+        return;
+    const TRect frame = Normalized(R);
+    // Drawing a frame that is on screen again erases it, as XOR does.
+    const auto same = std::find(FFrames.begin(), FFrames.end(), frame);
+    if (same != FFrames.end())
+        FFrames.erase(same);
+    else
+        FFrames.push_back(frame);
+    const int cs = FOptions.CellSize;
+    const QRect outline(frame.Left * cs, frame.Top * cs, frame.Width() * cs, frame.Height() * cs);
+    PaintBox->update(QRegion(outline).subtracted(QRegion(outline.adjusted(1, 1, -2, -2))));
+}
+
+void TMainDialog::Redraw()
+{
+    FFramesStale = true;
+    PaintBox->update();
+}
+
+void TMainDialog::UpdateFieldSize()
+{
+    FOptions.Size = FGame->Size();
+    const int cs = FOptions.CellSize;
+    PaintBox->setGeometry(0, 0, FGame->Width() * cs, FGame->Height() * cs);
+    // The scroll box centres the view in each direction in which it is smaller than the visible
+    // area and scrolls over it in the others.
+    StatusPanels[0]->setText(QString("%1x%2").arg(FGame->Width()).arg(FGame->Height()));
+    Redraw();
+}
+
+int TMainDialog::ZoomStep() const
+{
+    const int cs = FOptions.CellSize;
+    return cs < 8 ? 1 : cs < 16 ? 2 : 3;
+}
+
+void TMainDialog::ChangeCellSize(int Delta)
+{
+    FOptions.CellSize += Delta;
+    if (FOptions.CellSize <= 0)
+        FOptions.CellSize = 1;
+    UpdateFieldSize();
+}
+
+void TMainDialog::ActionZoomInExecute()
+{
+    ChangeCellSize(ZoomStep());
+    UpdateFieldSize();
+}
+
+void TMainDialog::ActionZoomOutExecute()
+{
+    ChangeCellSize(-ZoomStep());
+    UpdateFieldSize();
+}
+
+void TMainDialog::SetIsRaster(bool Value)
+{
+    ActionRaster->setChecked(FOptions.IsRaster);
+    if (Value == FOptions.IsRaster)
+        return;
+    FOptions.IsRaster = Value;
+    ActionRaster->setChecked(Value);
+    Redraw();
+}
+
+void TMainDialog::ActionRasterExecute()
+{
+    SetIsRaster(!IsRaster());
+}

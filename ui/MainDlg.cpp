@@ -2,6 +2,7 @@
 
 #include "settings/RegFns.h"
 #include "ui/Cursors.h"
+#include "ui/GifFilm.h"
 #include "settings/ErrorReport.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBox.h"
@@ -291,6 +292,7 @@ void TMainDialog::ConnectActions()
     bind(ActionSelectAll, &TMainDialog::ActionSelectAllExecute);
     bind(ActionDeleteSelection, &TMainDialog::ActionDeleteSelectionExecute);
     bind(ActionText, &TMainDialog::ActionTextExecute);
+    bind(ActionFilm, &TMainDialog::ActionFilmExecute);
     const std::pair<QAction*, TTransformation> transformations[] = {
         {ActionTransLeft, trLeft},
         {ActionTransRight, trRight},

@@ -3,7 +3,7 @@
 // that runs the automaton. Its member functions are defined in one file per concern:
 // MainDlg.cpp (window, start-up, shut-down, keys, wheel), MainDlgView.cpp (painting, zoom,
 // grid), MainDlgRun.cpp (steps, timer, speed), MainDlgTools.cpp (mouse tools),
-// MainDlgCommands.cpp (file and edit commands).
+// MainDlgCommands.cpp (file and edit commands), MainDlgFilm.cpp (film).
 
 #include "core/GameCore.h"
 #include "settings/Options.h"
@@ -24,6 +24,7 @@ class QTimer;
 class QToolBar;
 class QWheelEvent;
 class TAppRegistry;
+class TGifFilm;
 class TPaintBox;
 class TScrollBox;
 
@@ -69,6 +70,8 @@ public:
     void SetMode(TMode Value);
     bool IsRaster() const { return FOptions.IsRaster; }
     void SetIsRaster(bool Value);
+    bool Filming() const;
+    void SetFilming(bool Value);
     const TRect& Selection() const { return FSelection; }
     void SetSelection(const TRect& Value);
 
@@ -142,6 +145,10 @@ private:
     bool FIsDragging = false;
     TPoint FMoveStart;
     TRect FDragRect;
+    std::unique_ptr<TGifFilm> FGifAnimation;
+    TRect FGifRect;
+    int FGifScale = 1;
+    int FGifFrameCount = 0;
     bool FDestroyed = false;
     QHash<int, QCursor> FCursors;
     QActionGroup* FModeGroup;
@@ -226,4 +233,10 @@ private:
     void ActionDeleteSelectionExecute();
     void TransformSelection(TTransformation Transformation);
     void ActionTextExecute();
+
+    // Film (MainDlgFilm.cpp).
+    void StartFilm();
+    void EndFilm();
+    void AddGifFrame();
+    void ActionFilmExecute();
 };

@@ -22,6 +22,8 @@ void TMainDialog::Step()
         FGame->Pass2();
         Redraw();
         ++FStepCount;
+        if (Filming())
+            AddGifFrame();
         ShowCounters();
         if (FGame->ActiveCells() == 0 && FOptions.StopOnDead)
             SetRunning(false);
@@ -29,6 +31,8 @@ void TMainDialog::Step()
     }
     FGame->Pass1();
     if (FOptions.ShowPass1) {
+        if (Filming())
+            AddGifFrame();
         Redraw();
         return;
     }
@@ -62,6 +66,7 @@ void TMainDialog::SetRunning(bool Value)
     } else {
         ActionStartStop->setIcon(QIcon(":/icons/ActionStartStop.svg"));
         ActionStartStop->setText("Start");
+        SetFilming(false);
         ActionStep->setEnabled(true);
         if (FMode == dmSelect)
             DrawSelection(FSelection);

@@ -133,18 +133,23 @@ void WhenDialogOpens(std::function<void(TDialog*)> Answer)
     timer->start();
 }
 
+// Types Path into an open file dialog's name field and confirms it with Return.
+inline void TypeFileName(QFileDialog* Dialog, const QString& Path)
+{
+    auto* edit = Dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, Path);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
 // Types Path into the next file dialog and confirms it, or cancels the dialog when Path is empty.
 inline void AnswerFileDialog(const QString& Path)
 {
     WhenDialogOpens<QFileDialog>([Path](QFileDialog* dialog) {
-        if (Path.isEmpty()) {
+        if (Path.isEmpty())
             dialog->reject();
-            return;
-        }
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->clear();
-        QTest::keyClicks(edit, Path);
-        QTest::keyClick(edit, Qt::Key_Return);
+        else
+            TypeFileName(dialog, Path);
     });
 }

@@ -1,0 +1,73 @@
+// Film recording: the run of the field as an animated GIF.
+
+#include "settings/ErrorReport.h"
+#include "ui/GifFilm.h"
+#include "ui/MainDlg.h"
+
+#include <QAction>
+#include <QFileDialog>
+
+bool TMainDialog::Filming() const
+{
+    return FGifAnimation != nullptr;
+}
+
+void TMainDialog::SetFilming(bool Value)
+{
+    ActionFilm->setChecked(Filming());
+    if (Value == Filming())
+        return;
+    if (Value)
+        StartFilm();
+    else
+        EndFilm();
+    ActionFilm->setChecked(Filming());
+}
+
+void TMainDialog::StartFilm()
+{
+    const TRect region = HasSelection() ? FSelection : FGame->Rect();
+    const int scale = FOptions.GifSize;
+    const QString tooLarge = TGifFilm::ScreenSizeError(region.Width(), region.Height(), scale);
+    if (!tooLarge.isEmpty())
+        throw Exception(tooLarge);
+    FGifRect = region;
+    FGifScale = scale;
+    FGifFrameCount = 0;
+    FGifAnimation = std::make_unique<TGifFilm>(region.Width() * scale, region.Height() * scale);
+    try {
+        AddGifFrame();
+    } catch (...) {
+        FGifAnimation.reset();
+        throw;
+    }
+}
+
+// Asks where to save the film until it is written or the question is cancelled; a cancelled
+// question drops the film. Errors are reported here, so that a run that stops on the way is left
+// fully stopped.
+void TMainDialog::EndFilm()
+{
+    const std::unique_ptr<TGifFilm> film = std::move(FGifAnimation);
+    if (FGifFrameCount <= 0)
+        return;
+    while (SaveGifDialog->exec() == QDialog::Accepted && !SaveGifDialog->selectedFiles().isEmpty()) {
+        try {
+            film->SaveToFile(SaveGifDialog->selectedFiles().constFirst());
+            return;
+        } catch (const std::exception& e) {
+            ReportError(MessageOf(e));
+        }
+    }
+}
+
+void TMainDialog::AddGifFrame()
+{
+    FGifAnimation->AddFrame(*FGame, FGifRect, FGifScale, FOptions.GifDelay);
+    ++FGifFrameCount;
+}
+
+void TMainDialog::ActionFilmExecute()
+{
+    SetFilming(!Filming());
+}

@@ -1,5 +1,6 @@
 // The mouse tools of the main window: select and drag, pen, text and random pen.
 
+#include "settings/ColorFns.h"
 #include "settings/StrFns.h"
 #include "settings/TextDlg.h"
 #include "ui/MainDlg.h"
@@ -38,11 +39,6 @@ TRect Normalized(const TRect& R)
 {
     return {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
             std::max(R.Top, R.Bottom)};
-}
-
-QColor ToQColor(TColor Color)
-{
-    return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
 } // namespace

@@ -12,11 +12,6 @@
 
 namespace {
 
-QColor ToQColor(TColor Color)
-{
-    return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
-}
-
 const QColor SelectionPenColor(0xC0, 0xC0, 0xC0);
 
 TRect Normalized(const TRect& R)

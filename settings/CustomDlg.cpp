@@ -140,8 +140,10 @@ void TCustomDialog::setVisible(bool Visible)
 void TCustomDialog::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (!Event->spontaneous())
-        Guarded([this] { DoShow(); });
+    if (Event->spontaneous())
+        return;
+    Guarded([this] { DoShow(); });
+    ApplyBorder();
 }
 
 void TCustomDialog::hideEvent(QHideEvent* Event)
@@ -160,6 +162,12 @@ void TCustomDialog::RestorePlacement()
             FResizable ? TPlacementOptions{poPosition, poSize} : TPlacementOptions{poPosition};
         Registry->LoadPlacement(this, QString(), Options);
     }
+}
+
+// Fixed only once the dialog is shown, so that derived dialogs may size themselves until then,
+// also while they initialise.
+void TCustomDialog::ApplyBorder()
+{
     if (!FResizable)
         setFixedSize(size());
 }

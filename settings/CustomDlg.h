@@ -23,7 +23,8 @@ public:
     void SetModal(bool Value) { FModal = Value; }
 
     // Whether the border lets the user resize the dialog; false after creation. Only a resizable
-    // dialog gets its stored size back. Derived dialogs decide this in their constructor.
+    // dialog gets its stored size back. Derived dialogs decide this in their constructor; the
+    // size of a dialog that is not resizable is fixed when it is shown.
     bool Resizable() const { return FResizable; }
     void SetResizable(bool Value) { FResizable = Value; }
 
@@ -72,6 +73,7 @@ protected:
 private:
     void CreateButtonPanel();
     void RestorePlacement();
+    void ApplyBorder();
     void StorePlacement();
 
     bool FModal = true;

@@ -10,7 +10,7 @@ using TextDialogTest = DialogTest;
 
 TEST_F(TextDialogTest, ExecuteShowsTheValuesAndReturnsThemOnlyOnOk)
 {
-    enum TClose { Ok, Cancel, Escape };
+    enum TClose { Ok, Enter, Cancel, Escape };
     struct Case
     {
         const char* Name;
@@ -27,6 +27,7 @@ TEST_F(TextDialogTest, ExecuteShowsTheValuesAndReturnsThemOnlyOnOk)
         {"typed text and ticked box", false, "Glider", true, Ok, true, "Glider", true},
         {"box cleared", true, nullptr, true, Ok, true, "Veltrix", false},
         {"blanks are kept", false, "  Hi  ", false, Ok, true, "  Hi  ", false},
+        {"Enter in the edit line confirms", false, "Glider", false, Enter, true, "Glider", false},
         {"empty line", false, "", false, Ok, true, "", false},
         {"Cancel after editing", false, "Other", true, Cancel, false, "Veltrix", false},
         {"Escape after editing", true, "Other", true, Escape, false, "Veltrix", true},
@@ -45,7 +46,9 @@ TEST_F(TextDialogTest, ExecuteShowsTheValuesAndReturnsThemOnlyOnOk)
             }
             if (C.Toggle)
                 QTest::mouseClick(Dialog->CheckBoxCentered, Qt::LeftButton);
-            if (C.Close == Escape)
+            if (C.Close == Enter)
+                QTest::keyClick(Dialog->Edit, Qt::Key_Return);
+            else if (C.Close == Escape)
                 QTest::keyClick(Dialog, Qt::Key_Escape);
             else
                 QTest::mouseClick(C.Close == Ok ? Dialog->ButtonOk : Dialog->ButtonCancel,

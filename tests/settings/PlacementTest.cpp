@@ -2,21 +2,8 @@
 
 #include "SettingsFixture.h"
 
-#include <QApplication>
 #include <QScreen>
 #include <QWidget>
-
-namespace {
-
-void EnsureApplication()
-{
-    static int Argc = 1;
-    static char Name[] = "settings_tests";
-    static char* Argv[] = {Name, nullptr};
-    static QApplication Application(Argc, Argv);
-}
-
-} // namespace
 
 class PlacementTest : public SettingsTest
 {
@@ -24,7 +11,6 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        EnsureApplication();
         FApp = std::make_unique<TAppRegistry>(nullptr);
         FApp->SetCompanyKey("\\Software\\Veltrix\\");
         FApp->SetApplicationKey("Morvane\\");

@@ -2,6 +2,7 @@
 
 #include "SettingsFixture.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 

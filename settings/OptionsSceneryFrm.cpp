@@ -128,6 +128,8 @@ void TOptionsSceneryFrame::DoCreating()
 void TOptionsSceneryFrame::DoLoading()
 {
     const TGameOptions& Options = NewOptions();
+    // Setting the texts is no edit of the user's, so the square coupling stays out of it: a
+    // size that is not square shows, and comes back on OK, as it is.
     EditWidth->setText(QString::number(Options.Size.cx));
     EditHeight->setText(QString::number(Options.Size.cy));
     ColorFrameSpace->SetSelectedColor(Options.Colors[csSpace]);

@@ -2,6 +2,7 @@
 
 #include "core/GameCore.h"
 #include "settings/ErrorReport.h"
+#include "settings/GameOptionsDlg.h"
 #include "ui/MainDlg.h"
 #include "ui/VisualStyle.h"
 
@@ -27,6 +28,7 @@ void RegisterModules()
         return;
     registered = true;
     RegisterClipboardFormat();
+    RegisterOptionPages();
     InitProgramResources();
     SeedRandomGenerator(
         static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));

@@ -1,5 +1,6 @@
 #include "ui/MainDlg.h"
 
+#include "about/AboutBox.h"
 #include "settings/RegFns.h"
 #include "ui/Cursors.h"
 #include "ui/GifFilm.h"
@@ -52,6 +53,11 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     AppRegistry->SetApplicationKey("Morvane\\");
     AppRegistry->Loaded();
     TAppRegistry::SetApplicationMainWindow(this);
+
+    AboutBox = new TAboutBox(this);
+    AboutBox->setObjectName("AboutBox");
+    AboutBox->SetCaption("About");
+    AboutBox->SetLanguageId("$0409");
 
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
@@ -293,6 +299,8 @@ void TMainDialog::ConnectActions()
     bind(ActionDeleteSelection, &TMainDialog::ActionDeleteSelectionExecute);
     bind(ActionText, &TMainDialog::ActionTextExecute);
     bind(ActionFilm, &TMainDialog::ActionFilmExecute);
+    bind(ActionOptions, &TMainDialog::ActionOptionsExecute);
+    bind(ActionAbout, &TMainDialog::ActionAboutExecute);
     const std::pair<QAction*, TTransformation> transformations[] = {
         {ActionTransLeft, trLeft},
         {ActionTransRight, trRight},

@@ -3,7 +3,8 @@
 // that runs the automaton. Its member functions are defined in one file per concern:
 // MainDlg.cpp (window, start-up, shut-down, keys, wheel), MainDlgView.cpp (painting, zoom,
 // grid), MainDlgRun.cpp (steps, timer, speed), MainDlgTools.cpp (mouse tools),
-// MainDlgCommands.cpp (file and edit commands), MainDlgFilm.cpp (film).
+// MainDlgCommands.cpp (file and edit commands), MainDlgFilm.cpp (film), MainDlgOptions.cpp
+// (options and About).
 
 #include "core/GameCore.h"
 #include "settings/Options.h"
@@ -23,6 +24,7 @@ class QSlider;
 class QTimer;
 class QToolBar;
 class QWheelEvent;
+class TAboutBox;
 class TAppRegistry;
 class TGifFilm;
 class TPaintBox;
@@ -121,6 +123,7 @@ public:
     TPaintBox* PaintBox;
     QTimer* Timer;
     TAppRegistry* AppRegistry;
+    TAboutBox* AboutBox;
     QFileDialog* OpenDialog;
     QFileDialog* SaveDialog;
     QFileDialog* SaveGifDialog;
@@ -239,4 +242,9 @@ private:
     void EndFilm();
     void AddGifFrame();
     void ActionFilmExecute();
+
+    // Options and About (MainDlgOptions.cpp).
+    void ActionOptionsExecute();
+    void ApplyChangedOptions(const TGameOptions::TOptions& Changed);
+    void ActionAboutExecute();
 };

@@ -42,6 +42,8 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName("MainDialog");
     setWindowTitle("Morvane");
+    // The About box draws the application's icon.
+    QApplication::setWindowIcon(ActionIcon("Morvane"));
     setWindowIcon(ActionIcon("Morvane"));
     QFont font("Tahoma");
     font.setPointSize(8);
@@ -106,7 +108,6 @@ QAction* TMainDialog::NewAction(QAction*& Member, const char* Name, const char* 
     Member->setObjectName(Name);
     Member->setProperty("category", Category);
     Member->setToolTip(Hint.isEmpty() ? Caption : Hint);
-    Member->setStatusTip(Hint);
     if (!Shortcut.isEmpty())
         Member->setShortcut(Shortcut);
     return Member;

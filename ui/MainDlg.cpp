@@ -234,6 +234,10 @@ void TMainDialog::CreateToolBar()
                          ActionMagicWandMode});
     ToolBar->addSeparator();
     ToolBar->addActions({ActionZoomIn, ActionZoomOut});
+    for (QAction* action : ToolBar->actions())
+        if (QWidget* button = ToolBar->widgetForAction(action); button && !action->isSeparator() &&
+                                                                button != TrackBarSpeed)
+            button->setFixedSize(29, 26);
 }
 
 void TMainDialog::CreateStatusBar()
@@ -245,6 +249,7 @@ void TMainDialog::CreateStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(true);
+    bar->setFixedHeight(19);
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = new QLabel(bar);
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));

@@ -172,9 +172,9 @@ void TMainDialog::UpdateFieldSize()
 {
     FOptions.Size = FGame->Size();
     const int cs = FOptions.CellSize;
-    PaintBox->setGeometry(0, 0, FGame->Width() * cs, FGame->Height() * cs);
-    // The scroll box centres the view in each direction in which it is smaller than the visible
-    // area and scrolls over it in the others.
+    // The scroll box places the view: centred in each direction in which it is smaller than the
+    // visible area, at the current scroll position in the others.
+    PaintBox->resize(FGame->Width() * cs, FGame->Height() * cs);
     StatusPanels[0]->setText(QString("%1x%2").arg(FGame->Width()).arg(FGame->Height()));
     Redraw();
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
@@ -296,7 +297,24 @@ TEST_F(WindowTest, SmallFieldIsCentredInTheScrollBox)
     Store("Options/SizeX", "10");
     Store("Options/SizeY", "10");
     auto window = OpenWindow();
-    const QSize visible = window->ScrollBox->viewport()->size();
-    EXPECT_EQ(window->PaintBox->pos(),
-              QPoint((visible.width() - 80) / 2, (visible.height() - 80) / 2));
+    auto centred = [&](int side) {
+        const QSize visible = window->ScrollBox->viewport()->size();
+        return QPoint((visible.width() - side) / 2, (visible.height() - side) / 2);
+    };
+    EXPECT_EQ(window->PaintBox->pos(), centred(80));
+    window->ActionZoomIn->trigger();
+    EXPECT_EQ(window->PaintBox->pos(), centred(100));
+    window->ActionZoomOut->trigger();
+    EXPECT_EQ(window->PaintBox->pos(), centred(80));
+}
+
+TEST_F(WindowTest, ZoomKeepsTheScrollPositionOfALargeField)
+{
+    auto window = OpenWindow();
+    window->ActionZoomIn->trigger(); // 1000 x 1000 pixels: larger than the window both ways
+    window->ScrollBox->horizontalScrollBar()->setValue(100);
+    window->ScrollBox->verticalScrollBar()->setValue(100);
+    window->ActionZoomIn->trigger();
+    EXPECT_EQ(window->ScrollBox->horizontalScrollBar()->value(), 100);
+    EXPECT_EQ(window->PaintBox->pos(), QPoint(-100, -100));
 }

@@ -2,6 +2,7 @@
 
 #include "core/Raster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -185,8 +186,9 @@ void TGame::AddBitmap(const QImage& Bmp, int x, int y, bool Centered)
         x -= Bmp.width() / 2;
         y -= Bmp.height() / 2;
     }
+    // The field's table holds the state colours and, from entry 4 to 15, the standard colours.
     Raster::CopyTrueColor(FCells->View(), {x, y}, Bmp, FCells->ColorTable().data(),
-                          FCells->ColorCount());
+                          FCells->ColorCount(), std::max(FCells->ColorCount(), 16));
 }
 
 void TGame::Paste(int x, int y, const QImage& Bmp)

@@ -108,8 +108,13 @@ int ColorDistance(uint32_t A, uint32_t B)
     return dr * dr + dg * dg + db * db;
 }
 
-uint8_t IndexOfColor(uint32_t Rgb, const uint32_t* Table, int Count)
+// The lowest entry among the first SearchCount that holds Rgb; failing that, the nearest of the
+// first Count entries.
+uint8_t IndexOfColor(uint32_t Rgb, const uint32_t* Table, int Count, int SearchCount)
 {
+    for (int i = 0; i < SearchCount; ++i)
+        if ((Table[i] & 0xFFFFFF) == Rgb)
+            return static_cast<uint8_t>(i);
     int best = 0;
     int bestDistance = INT32_MAX;
     for (int i = 0; i < Count; ++i) {
@@ -127,7 +132,7 @@ uint8_t IndexOfColor(uint32_t Rgb, const uint32_t* Table, int Count)
 } // namespace
 
 void CopyTrueColor(const TRasterView& Dst, TPoint At, const QImage& Src, const uint32_t* Table,
-                   int Count)
+                   int Count, int SearchCount)
 {
     const TRect target = ClippedTarget(Dst, At, Src.width(), Src.height());
     if (IsEmpty(target) || Count < 1)
@@ -136,7 +141,7 @@ void CopyTrueColor(const TRasterView& Dst, TPoint At, const QImage& Src, const u
                            ? Src
                            : Src.convertToFormat(QImage::Format_RGB32);
     uint32_t lastRgb = 0;
-    uint8_t lastIndex = IndexOfColor(0, Table, Count);
+    uint8_t lastIndex = IndexOfColor(0, Table, Count, SearchCount);
     for (int y = target.Top; y < target.Bottom; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y - At.Y));
         uint8_t* out = Dst.Row(y);
@@ -144,7 +149,7 @@ void CopyTrueColor(const TRasterView& Dst, TPoint At, const QImage& Src, const u
             const uint32_t color = in[x - At.X] & 0xFFFFFF;
             if (color != lastRgb) {
                 lastRgb = color;
-                lastIndex = IndexOfColor(color, Table, Count);
+                lastIndex = IndexOfColor(color, Table, Count, SearchCount);
             }
             out[x] = lastIndex;
         }

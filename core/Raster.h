@@ -39,10 +39,10 @@ void CopyRectScaled(const TRasterView& Dst, TPoint At, const TRasterView& Src, T
                     int Scale);
 
 // Copies a true-colour picture onto Dst with its top-left pixel at At. Each colour becomes the
-// lowest of the first Count entries of Table (0x00RRGGBB, as a bitmap's colour table holds them)
-// that equals it; a colour equal to none becomes the nearest entry.
+// lowest of the first SearchCount entries of Table (0x00RRGGBB, as a bitmap's colour table holds
+// them) that equals it; a colour equal to none becomes the nearest of the first Count entries.
 void CopyTrueColor(const TRasterView& Dst, TPoint At, const QImage& Src, const uint32_t* Table,
-                   int Count);
+                   int Count, int SearchCount);
 
 // Writes SrcRect of Src, turned or mirrored, into Dst at (0, 0). Dst must be SrcRect's size,
 // with width and height exchanged for the quarter turns.

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <gif_lib.h>
 
@@ -91,12 +94,14 @@ public:
 
     // A graphic control block with Delay, then Pixels as an image at (0, 0) with Colors as its
     // local colour table.
-    void PutFrame(const TPaletteBitmap& Pixels, const ColorMapObject& Colors, int Delay)
+    // A frame of Width x Height pixels whose row y is Line(y).
+    void PutFrame(int Width, int Height, const std::function<const uint8_t*(int)>& Line,
+                  const ColorMapObject& Colors, int Delay)
     {
         PutGraphicControl(Delay);
-        Check(EGifPutImageDesc(FGif, 0, 0, Pixels.Width(), Pixels.Height(), false, &Colors));
-        for (int y = 0; y < Pixels.Height(); ++y)
-            Check(EGifPutLine(FGif, Pixels.GetAddress(0, y), Pixels.Width()));
+        Check(EGifPutImageDesc(FGif, 0, 0, Width, Height, false, &Colors));
+        for (int y = 0; y < Height; ++y)
+            Check(EGifPutLine(FGif, const_cast<GifPixelType*>(Line(y)), Width));
     }
 
     // Bytes that an encoder wrote earlier, passed on unchanged.
@@ -210,10 +215,21 @@ TGifFilm::TGifFilm(int ScreenWidth, int ScreenHeight)
 
 void TGifFilm::AddFrame(const TGame& Game, const TRect& Region, int Scale, int Delay)
 {
-    // The new bitmap is all state 0, so cells of Region outside the field stay state 0.
-    const std::unique_ptr<TPaletteBitmap> pixels =
-        Game.CreateCompatibleBitmap(FScreenWidth, FScreenHeight);
-    Raster::CopyRectScaled(pixels->View(), {0, 0}, Game.Bitmap().View(), Region, Scale);
+    // The frame is built one scaled line at a time, so a large film screen needs no picture of
+    // its own. Cells of Region outside the field stay state 0.
+    std::vector<uint8_t> line(static_cast<size_t>(FScreenWidth));
+    const TRasterView lineView{line.data(), FScreenWidth, FScreenWidth, 1};
+    int lineRow = INT_MIN;
+    auto scaledLine = [&](int y) -> const uint8_t* {
+        const int row = Region.Top + y / Scale;
+        if (row != lineRow) {
+            std::fill(line.begin(), line.end(), uint8_t(0));
+            Raster::CopyRectScaled(lineView, {0, 0}, Game.Bitmap().View(),
+                                   {Region.Left, row, Region.Right, row + 1}, Scale);
+            lineRow = row;
+        }
+        return line.data();
+    };
     const TColorMap colors = FrameColors(Game.Bitmap(), HighestState(Game.Bitmap(), Region));
 
     // A whole GIF stream is encoded in memory; the frame keeps only the bytes between the screen
@@ -223,7 +239,8 @@ void TGifFilm::AddFrame(const TGame& Game, const TRect& Region, int Scale, int D
         TGifEncoder encoder(&stream, AppendToBuffer);
         encoder.PutScreen(FScreenWidth, FScreenHeight);
         const qsizetype start = stream.size();
-        encoder.PutFrame(*pixels, *colors, std::clamp(Delay, 0, MaxDelay));
+        encoder.PutFrame(FScreenWidth, FScreenHeight, scaledLine, *colors,
+                         std::clamp(Delay, 0, MaxDelay));
         FFrames.push_back(stream.mid(start));
     } catch (const Exception& e) {
         throw Exception(
@@ -242,6 +259,8 @@ qsizetype TGifFilm::StoredBytes() const
 void TGifFilm::SaveToFile(const QString& FileName) const
 {
     QSaveFile file(FileName);
+    // A folder that cannot be written may still hold a file that can.
+    file.setDirectWriteFallback(true);
     // Unbuffered, so that every write reports what reached the file: a buffered save file can
     // commit a file that was cut short when the disk filled up.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

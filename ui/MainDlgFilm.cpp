@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QScopeGuard>
 
 bool TMainDialog::Filming() const
 {
@@ -14,14 +15,15 @@ bool TMainDialog::Filming() const
 
 void TMainDialog::SetFilming(bool Value)
 {
-    ActionFilm->setChecked(Filming());
+    ActionFilm->setChecked(Value);
     if (Value == Filming())
         return;
+    // A film that could not start leaves the mark off again.
+    const auto syncMark = qScopeGuard([this] { ActionFilm->setChecked(Filming()); });
     if (Value)
         StartFilm();
     else
         EndFilm();
-    ActionFilm->setChecked(Filming());
 }
 
 void TMainDialog::StartFilm()

@@ -53,7 +53,8 @@ TEST(Raster, TrueColourPixelsBecomeTheLowestEqualEntry)
     picture.setPixel(0, 0, qRgb(255, 255, 255));
     picture.setPixel(1, 0, qRgb(255, 0, 0));
     picture.setPixel(2, 0, qRgb(0, 0, 0));
-    Raster::CopyTrueColor(dst.View(), {0, 0}, picture, dst.ColorTable().data(), dst.ColorCount());
+    Raster::CopyTrueColor(dst.View(), {0, 0}, picture, dst.ColorTable().data(), dst.ColorCount(),
+                          dst.ColorCount());
     EXPECT_EQ(dst.GetBuffer(0, 0), 0);
     EXPECT_EQ(dst.GetBuffer(1, 0), 1);
     EXPECT_EQ(dst.GetBuffer(2, 0), 3);

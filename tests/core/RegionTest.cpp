@@ -172,3 +172,49 @@ TEST(Region, BlocksKeepPendingMarks)
     EXPECT_EQ(PictureOf(*game), (TCellPicture{".....", ".....", "..3..", ".212.", "..3.."}));
     EXPECT_TRUE(game->Pending());
 }
+
+TEST(Region, StampedPictureReplacesEveryCellUnderIt)
+{
+    // A 5 x 4 picture whose left two columns are the space colour and the rest the alive colour,
+    // stamped onto a field that is alive everywhere.
+    struct Case
+    {
+        TPoint at;
+        bool centred;
+        TCellPicture after; // the field's top-left 6 x 5 cells
+    };
+    const Case cases[] = {
+        {{1, 0}, false, {"1..111", "1..111", "1..111", "1..111", "111111"}},
+        {{0, 0}, true, {"111111", "111111", "111111", "111111", "111111"}},
+        {{2, 2}, true, {"..1111", "..1111", "..1111", "..1111", "111111"}},
+    };
+    for (const Case& c : cases) {
+        TGame game;
+        game.SetSize({6, 5});
+        DrawPicture(game, {"111111", "111111", "111111", "111111", "111111"});
+        const TColor space = game.Colors()[0], alive = game.Colors()[1];
+        QImage picture(5, 4, QImage::Format_RGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const TColor color = x < 2 ? space : alive;
+                picture.setPixel(x, y, qRgb(color & 0xFF, (color >> 8) & 0xFF, color >> 16));
+            }
+        game.AddBitmap(picture, c.at.X, c.at.Y, c.centred);
+        EXPECT_EQ(PictureOf(game), c.after) << c.at.X << "," << c.at.Y;
+    }
+}
+
+TEST(Region, StampedColoursMatchTheLowestEqualTableEntry)
+{
+    TGame game;
+    game.SetSize({3, 1});
+    QImage picture(3, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(0, 0, 128));   // navy: standard entry 4
+    picture.setPixel(1, 0, qRgb(255, 0, 0));   // red: the born colour, state 3
+    picture.setPixel(2, 0, qRgb(250, 250, 250)); // nearly white: the nearest state, space
+    game.SetCellState(2, 0, 1);
+    game.Paste(0, 0, picture);
+    EXPECT_EQ(game.GetCellState(0, 0), 4);
+    EXPECT_EQ(game.GetCellState(1, 0), 3);
+    EXPECT_EQ(game.GetCellState(2, 0), 0);
+}

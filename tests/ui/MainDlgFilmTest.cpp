@@ -105,8 +105,13 @@ TEST_F(FilmTest, StopOnDeadEndsTheFilmWithTheSaveQuestion)
 TEST_F(FilmTest, CancellingTheQuestionDropsTheFilm)
 {
     Window->ActionFilm->trigger();
-    AnswerFileDialog(QString());
+    bool checkedDuringQuestion = true;
+    WhenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
+        checkedDuringQuestion = Window->ActionFilm->isChecked();
+        dialog->reject();
+    });
     Window->ActionFilm->trigger();
+    EXPECT_FALSE(checkedDuringQuestion);
     EXPECT_FALSE(Window->Filming());
     EXPECT_TRUE(QDir(Files.path()).isEmpty());
 }

@@ -1,5 +1,5 @@
-// The About box tests open dialogs, so an application object exists before any test runs.
-// Without a display they run on the offscreen platform.
+// Entry point of the test programs that open widgets and dialogs: an application object exists
+// before any test runs. Without a display they run on the offscreen platform.
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
+#include "settings/TextDlg.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/PaintBox.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QMouseEvent>
 
 
@@ -156,4 +158,59 @@ TEST_F(FieldTest, HoverCursorShowsWhereTheSelectionCanBeDragged)
     EXPECT_NE(inside.pixmap().cacheKey(), outside.pixmap().cacheKey());
     Move({30, 30}, Qt::NoButton);
     EXPECT_EQ(Window->PaintBox->cursor().pixmap().cacheKey(), outside.pixmap().cacheKey());
+}
+
+namespace {
+
+// Answers the next text dialog with Text, confirming it or cancelling it.
+void AnswerTextDialog(const QString& Text, bool Confirm)
+{
+    WhenDialogOpens<TTextDialog>([Text, Confirm](TTextDialog* dialog) {
+        dialog->Edit->selectAll();
+        QTest::keyClicks(dialog->Edit, Text);
+        QTest::mouseClick(Confirm ? dialog->ButtonOk : dialog->ButtonCancel, Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+TEST_F(FieldTest, TextToolWithoutTextPausesTheRunForTheDialog)
+{
+    Window.reset();
+    Store("Tools/Text", "");
+    Store("Options/Speed", "1");
+    Window = OpenWindow();
+    SetCells({{80, 80}, {81, 80}, {82, 80}});
+    Window->ActionTextMode->trigger();
+    Window->ActionStartStop->trigger();
+    ASSERT_TRUE(Window->Running());
+    bool runningDuringDialog = true;
+    WhenDialogOpens<TTextDialog>([&](TTextDialog* dialog) {
+        runningDuringDialog = Window->Running();
+        QTest::keyClicks(dialog->Edit, "Hi");
+        QTest::mouseClick(dialog->ButtonOk, Qt::LeftButton);
+    });
+    Press({10, 10});
+    EXPECT_FALSE(runningDuringDialog);
+    EXPECT_TRUE(Window->Running());
+    EXPECT_EQ(Window->Options().Text, "Hi");
+    EXPECT_GT(LiveCells(), 3);
+    EXPECT_EQ(Window->StepCount(), 1); // the restarted run took its first step at once
+}
+
+TEST_F(FieldTest, TextCommandSelectsTheTextToolOnlyWhenATextIsGiven)
+{
+    AnswerTextDialog("   ", true);
+    Window->ActionText->trigger();
+    EXPECT_TRUE(Window->ActionPenMode->isChecked());
+    EXPECT_EQ(Window->Options().Text, "Veltrix");
+
+    AnswerTextDialog("Life", false);
+    Window->ActionText->trigger();
+    EXPECT_TRUE(Window->ActionPenMode->isChecked());
+
+    AnswerTextDialog("  Life  ", true);
+    Window->ActionText->trigger();
+    EXPECT_TRUE(Window->ActionTextMode->isChecked());
+    EXPECT_EQ(Window->Options().Text, "Life");
 }

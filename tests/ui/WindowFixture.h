@@ -17,6 +17,13 @@
 #include <functional>
 #include <memory>
 
+// Holds the answers to dialogs that a test arranged; a test's unused answers end with it.
+inline QObject& PendingDialogAnswers()
+{
+    static QObject answers;
+    return answers;
+}
+
 class WindowTest : public ::testing::Test
 {
 protected:
@@ -28,6 +35,8 @@ protected:
         qputenv("XDG_CONFIG_HOME", ConfigDir.path().toUtf8());
         RegisterModules();
     }
+
+    void TearDown() override { qDeleteAll(PendingDialogAnswers().children()); }
 
     QString SettingsFile() const { return ConfigDir.path() + "/Veltrix/Morvane.conf"; }
 
@@ -120,7 +129,7 @@ protected:
 template <class TDialog>
 void WhenDialogOpens(std::function<void(TDialog*)> Answer)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&PendingDialogAnswers());
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, Answer] {
         auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());

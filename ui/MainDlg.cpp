@@ -330,11 +330,10 @@ void TMainDialog::FormCreate()
 {
     AppRegistry->LoadPlacement(this, QString(), TPlacementOptions{poPosition, poSize});
     ActionStartStop->setText("Start");
-    ScrollBox->setBackgroundRole(QPalette::NoRole);
     QPalette scrollPalette = ScrollBox->palette();
     scrollPalette.setColor(QPalette::Window, VisualStyleBackgroundColor());
     ScrollBox->setPalette(scrollPalette);
-    ScrollBox->viewport()->setPalette(scrollPalette);
+    ScrollBox->viewport()->setBackgroundRole(QPalette::Window);
     ScrollBox->viewport()->setAutoFillBackground(true);
 
     FOptions = TGameOptions::Defaults();

@@ -1,6 +1,7 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBox.h"
+#include "ui/VisualStyle.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -302,6 +303,9 @@ TEST_F(WindowTest, SmallFieldIsCentredInTheScrollBox)
         return QPoint((visible.width() - side) / 2, (visible.height() - side) / 2);
     };
     EXPECT_EQ(window->PaintBox->pos(), centred(80));
+    // Around the field the scroll box shows the style's background colour.
+    const QImage around = window->ScrollBox->viewport()->grab().toImage();
+    EXPECT_EQ(around.pixelColor(2, 2), VisualStyleBackgroundColor());
     window->ActionZoomIn->trigger();
     EXPECT_EQ(window->PaintBox->pos(), centred(100));
     window->ActionZoomOut->trigger();

@@ -10,6 +10,12 @@ namespace {
 
 constexpr TCellColors DefaultGameColors = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
 
+// The mark the first pass gives a dead (0) or live (1) cell with n live neighbours: a dead cell
+// with three is born, a live cell with fewer than two or more than three dies.
+constexpr uint8_t NextState[2][9] = {
+    {csSpace, csSpace, csSpace, csBorn, csSpace, csSpace, csSpace, csSpace, csSpace},
+    {csDying, csDying, csAlive, csAlive, csDying, csDying, csDying, csDying, csDying}};
+
 bool IsEmptyRect(const TRect& R)
 {
     return R.Right <= R.Left || R.Bottom <= R.Top;
@@ -109,12 +115,11 @@ void TGame::Pass1()
         for (int x = 0; x < w; ++x) {
             const int n = columnSums[x] + columnSums[x + 1] + columnSums[x + 2] - current[x + 1];
             const uint8_t c = row[x];
-            if (c == csSpace && n == 3) {
-                row[x] = csBorn;
-                ++changed;
-            } else if (c == csAlive && (n < 2 || n > 3)) {
-                row[x] = csDying;
-                ++changed;
+            // Only dead and live cells change; marks and foreign values stay as they are.
+            if (c <= csAlive) {
+                const uint8_t next = NextState[c][n];
+                changed += next != c;
+                row[x] = next;
             }
         }
         FActiveCells += changed;

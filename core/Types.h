@@ -24,6 +24,13 @@ struct TRect
     bool operator==(const TRect&) const = default;
 };
 
+// R with its edges ordered: Left <= Right and Top <= Bottom.
+inline TRect NormalizedRect(const TRect& R)
+{
+    return {R.Left < R.Right ? R.Left : R.Right, R.Top < R.Bottom ? R.Top : R.Bottom,
+            R.Left < R.Right ? R.Right : R.Left, R.Top < R.Bottom ? R.Bottom : R.Top};
+}
+
 struct TPoint
 {
     int X = 0;

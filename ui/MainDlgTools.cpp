@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -33,12 +34,6 @@ QPoint PixelOf(const QMouseEvent* Event)
 {
     const QPointF position = Event->position();
     return {int(std::floor(position.x())), int(std::floor(position.y()))};
-}
-
-TRect Normalized(const TRect& R)
-{
-    return {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
-            std::max(R.Top, R.Bottom)};
 }
 
 } // namespace
@@ -215,10 +210,10 @@ TRect TMainDialog::DragTarget() const
 void TMainDialog::PaintBoxMouseUp(QMouseEvent* Event)
 {
     if (FMode == dmSelect) {
-        FSelection = Normalized(FSelection);
+        FSelection = NormalizedRect(FSelection);
         if (FIsDragging) {
             FIsDragging = false;
-            FDragRect = Normalized(FDragRect);
+            FDragRect = NormalizedRect(FDragRect);
             DrawSelection(FDragRect);
             const bool copy = Event->modifiers().testFlag(Qt::ShiftModifier);
             FGame->MoveRect(FSelection, {FDragRect.Left, FDragRect.Top}, !copy);

@@ -14,10 +14,19 @@ namespace {
 
 const QColor SelectionPenColor(0xC0, 0xC0, 0xC0);
 
-TRect Normalized(const TRect& R)
+// Draws frame R into a list of frames on screen: a frame drawn again is erased, as with XOR.
+// Returns false for an empty rectangle, which draws nothing.
+bool ToggleFrame(std::vector<TRect>& Frames, const TRect& R)
 {
-    return {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
-            std::max(R.Top, R.Bottom)};
+    if (R.Left == R.Right || R.Top == R.Bottom)
+        return false;
+    const TRect frame = NormalizedRect(R);
+    const auto same = std::find(Frames.begin(), Frames.end(), frame);
+    if (same != Frames.end())
+        Frames.erase(same);
+    else
+        Frames.push_back(frame);
+    return true;
 }
 
 // One-pixel spans with the end point left out, so that XOR strokes meet without a corner pixel
@@ -113,7 +122,7 @@ void TMainDialog::DrawFrames(QPainter& Painter)
     const int cs = FOptions.CellSize;
     Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (const TRect& frame : FFrames) {
-        const TRect r = Normalized(frame);
+        const TRect r = NormalizedRect(frame);
         const int l = r.Left * cs;
         const int t = r.Top * cs;
         const int rt = r.Right * cs - (IsRaster() ? 1 : 0);
@@ -131,32 +140,17 @@ std::vector<TRect> TMainDialog::FramesOfState() const
     std::vector<TRect> frames;
     if (FMode != dmSelect || FRunning)
         return frames;
-    auto toggle = [&frames](const TRect& R) {
-        if (R.Left == R.Right || R.Top == R.Bottom)
-            return;
-        const auto same = std::find(frames.begin(), frames.end(), Normalized(R));
-        if (same != frames.end())
-            frames.erase(same);
-        else
-            frames.push_back(Normalized(R));
-    };
-    toggle(FSelection);
+    ToggleFrame(frames, FSelection);
     if (FIsDragging)
-        toggle(FDragRect);
+        ToggleFrame(frames, FDragRect);
     return frames;
 }
 
 void TMainDialog::DrawSelection(const TRect& R)
 {
-    if (R.Left == R.Right || R.Top == R.Bottom)
+    if (!ToggleFrame(FFrames, R))
         return;
-    const TRect frame = Normalized(R);
-    // Drawing a frame that is on screen again erases it, as XOR does.
-    const auto same = std::find(FFrames.begin(), FFrames.end(), frame);
-    if (same != FFrames.end())
-        FFrames.erase(same);
-    else
-        FFrames.push_back(frame);
+    const TRect frame = NormalizedRect(R);
     const int cs = FOptions.CellSize;
     const QRect outline(frame.Left * cs, frame.Top * cs, frame.Width() * cs, frame.Height() * cs);
     PaintBox->update(QRegion(outline).subtracted(QRegion(outline.adjusted(1, 1, -2, -2))));

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -321,6 +322,10 @@ void TMainDialog::CreateFileDialogs()
     OpenDialog = makeDialog("OpenDialog", PatternFilters + QStringList{AllFilesFilter});
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    // Names outside the chosen filter are listed greyed instead of hidden, so that a typed name
+    // of any existing file is taken.
+    if (auto* files = OpenDialog->findChild<QFileSystemModel*>())
+        files->setNameFilterDisables(true);
     SaveDialog = makeDialog("SaveDialog", PatternFilters);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setDefaultSuffix("cells");

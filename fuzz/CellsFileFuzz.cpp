@@ -1,0 +1,55 @@
+// Fuzz target: the ".cells" reader, through TGame::LoadFromFile. A file that loads must survive
+// a save and a second load unchanged: same size, same live cells, and the name and comments as
+// UTF-8 can hold them.
+
+#include "core/GameCore.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+QString AsSaved(const QString& Text)
+{
+    return QString::fromUtf8(Text.toUtf8());
+}
+
+bool IsLive(TCellState State)
+{
+    return State != csSpace && State != csDying;
+}
+
+void ExpectSameAfterSaving(const TGame& Loaded)
+{
+    const QString CopyPath = fuzz::ScratchFolder() + QStringLiteral("/copy.cells");
+    Loaded.SaveToFile(CopyPath);
+    TGame Again;
+    Again.LoadFromFile(CopyPath);
+
+    fuzz::Expect(Again.Width() == Loaded.Width() && Again.Height() == Loaded.Height(),
+                 "the saved pattern reloads with another size");
+    fuzz::Expect(Again.Name() == AsSaved(Loaded.Name()), "the saved name reloads changed");
+    fuzz::Expect(Again.Comments().size() == Loaded.Comments().size(),
+                 "the saved comments reload as another number of comments");
+    for (qsizetype i = 0; i < Loaded.Comments().size(); ++i)
+        fuzz::Expect(Again.Comments()[i] == AsSaved(Loaded.Comments()[i]),
+                     "a saved comment reloads changed");
+    for (int y = 0; y < Loaded.Height(); ++y)
+        for (int x = 0; x < Loaded.Width(); ++x)
+            fuzz::Expect(IsLive(Again.GetCellState(x, y)) == IsLive(Loaded.GetCellState(x, y)),
+                         "a saved cell reloads with another state");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    const QString Path = fuzz::WriteScratchFile(QStringLiteral("input.cells"), Data, Size);
+    TGame Game;
+    try {
+        Game.LoadFromFile(Path);
+    } catch (const std::exception&) {
+        return 0; // refusing a file is a correct answer
+    }
+    fuzz::Expect(Game.Width() > 0 && Game.Height() > 0, "a loaded field is empty");
+    ExpectSameAfterSaving(Game);
+    return 0;
+}

@@ -5,11 +5,16 @@
 #include "core/GameCore.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <QStringDecoder>
+
 namespace {
 
+// Text as it reads back from the UTF-8 the writer makes of it. QString::fromUtf8 would drop a
+// leading U+FEFF, which the reader rightly keeps inside a line.
 QString AsSaved(const QString& Text)
 {
-    return QString::fromUtf8(Text.toUtf8());
+    QStringDecoder Decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return Decoder.decode(Text.toUtf8());
 }
 
 bool IsLive(TCellState State)

@@ -9,13 +9,8 @@
 
 namespace {
 
-void ExpectSameAfterSaving(const TGame& Loaded)
+void ExpectSame(const TGame& Loaded, const TGame& Again)
 {
-    const QString CopyPath = fuzz::ScratchFolder() + QStringLiteral("/copy.bmp");
-    Loaded.SaveToFile(CopyPath);
-    TGame Again;
-    Again.LoadFromFile(CopyPath);
-
     const TPaletteBitmap& Before = Loaded.Bitmap();
     const TPaletteBitmap& After = Again.Bitmap();
     fuzz::Expect(After.Width() == Before.Width() && After.Height() == Before.Height(),
@@ -32,14 +27,6 @@ void ExpectSameAfterSaving(const TGame& Loaded)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    const QString Path = fuzz::WriteScratchFile(QStringLiteral("input.bmp"), Data, Size);
-    TGame Game;
-    try {
-        Game.LoadFromFile(Path);
-    } catch (const std::exception&) {
-        return 0; // refusing a file is a correct answer
-    }
-    fuzz::Expect(Game.Width() > 0 && Game.Height() > 0, "a loaded field is empty");
-    ExpectSameAfterSaving(Game);
+    fuzz::CheckPatternRoundTrip(QStringLiteral(".bmp"), Data, Size, ExpectSame);
     return 0;
 }

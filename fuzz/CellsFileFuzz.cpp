@@ -22,13 +22,8 @@ bool IsLive(TCellState State)
     return State != csSpace && State != csDying;
 }
 
-void ExpectSameAfterSaving(const TGame& Loaded)
+void ExpectSame(const TGame& Loaded, const TGame& Again)
 {
-    const QString CopyPath = fuzz::ScratchFolder() + QStringLiteral("/copy.cells");
-    Loaded.SaveToFile(CopyPath);
-    TGame Again;
-    Again.LoadFromFile(CopyPath);
-
     fuzz::Expect(Again.Width() == Loaded.Width() && Again.Height() == Loaded.Height(),
                  "the saved pattern reloads with another size");
     fuzz::Expect(Again.Name() == AsSaved(Loaded.Name()), "the saved name reloads changed");
@@ -47,14 +42,6 @@ void ExpectSameAfterSaving(const TGame& Loaded)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    const QString Path = fuzz::WriteScratchFile(QStringLiteral("input.cells"), Data, Size);
-    TGame Game;
-    try {
-        Game.LoadFromFile(Path);
-    } catch (const std::exception&) {
-        return 0; // refusing a file is a correct answer
-    }
-    fuzz::Expect(Game.Width() > 0 && Game.Height() > 0, "a loaded field is empty");
-    ExpectSameAfterSaving(Game);
+    fuzz::CheckPatternRoundTrip(QStringLiteral(".cells"), Data, Size, ExpectSame);
     return 0;
 }

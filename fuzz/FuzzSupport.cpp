@@ -1,5 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "core/GameCore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -46,6 +48,23 @@ void EnsureGuiApplication()
     // Lives until the process ends: Qt must not tear down between inputs.
     static QGuiApplication* App = new QGuiApplication(Argc, Argv);
     (void)App;
+}
+
+void CheckPatternRoundTrip(const QString& Extension, const uint8_t* Data, size_t Size,
+                           void (*Compare)(const TGame& Loaded, const TGame& Reloaded))
+{
+    TGame Loaded;
+    try {
+        Loaded.LoadFromFile(WriteScratchFile(QStringLiteral("input") + Extension, Data, Size));
+    } catch (const std::exception&) {
+        return;
+    }
+    Expect(Loaded.Width() > 0 && Loaded.Height() > 0, "a loaded field is empty");
+    const QString CopyPath = ScratchFolder() + QStringLiteral("/copy") + Extension;
+    Loaded.SaveToFile(CopyPath);
+    TGame Reloaded;
+    Reloaded.LoadFromFile(CopyPath);
+    Compare(Loaded, Reloaded);
 }
 
 void Fail(const char* What)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class TGame;
+
 namespace fuzz {
 
 // A folder of this process's own (in memory when /dev/shm exists), removed when the process ends.
@@ -28,5 +30,11 @@ inline void Expect(bool Condition, const char* What)
     if (!Condition)
         Fail(What);
 }
+
+// Loads the input as a pattern file named with Extension (".cells", ".bmp"); a refused file is a
+// correct answer. A file that loads must give a field, and must survive a save and a second load:
+// Compare(Loaded, Reloaded) checks that it did.
+void CheckPatternRoundTrip(const QString& Extension, const uint8_t* Data, size_t Size,
+                           void (*Compare)(const TGame& Loaded, const TGame& Reloaded));
 
 } // namespace fuzz

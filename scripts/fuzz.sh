@@ -7,7 +7,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:?usage: scripts/fuzz.sh cells|bmp|clipboard|settings [libFuzzer options...]}"
 shift
-bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/install-fuzz-deps.sh"
 if [ ! -f "$root/build-fuzz/build.ninja" ]; then
   cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DMORVANE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++

@@ -211,7 +211,8 @@ TEST(PatternFile, SaveInPlaceThatFailsPartWayPutsThePreviousFileBack)
         for (const TCase& c : cases) {
             QTemporaryDir dir;
             const QString path = dir.filePath(name);
-            const QByteArray previous = QByteArray("the previous pattern ").repeated(100); // within the limit
+            const QByteArray previous =
+                QByteArray("the previous pattern ").repeated(100); // within the limit
             WriteFileBytes(path, previous);
             QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
             QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555));

@@ -66,9 +66,13 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     Timer->setInterval(100);
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
 
+    FRepaintTimer = new QTimer(this);
+    FRepaintTimer->setSingleShot(true);
+    connect(FRepaintTimer, &QTimer::timeout, this, [this] { PaintBox->update(); });
+
     ScrollBox = new TScrollBox(this);
     PaintBox = new TPaintBox(ScrollBox);
-    ScrollBox->setWidget(PaintBox);
+    ScrollBox->SetSurface(PaintBox);
     setCentralWidget(ScrollBox);
 
     CreateActions();
@@ -253,7 +257,11 @@ void TMainDialog::CreateStatusBar()
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = new QLabel(bar);
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        // The field size grows its panel where a long size would not fit.
+        if (i == 0)
+            StatusPanels[i]->setMinimumWidth(widths[i]);
+        else
+            StatusPanels[i]->setFixedWidth(widths[i]);
         StatusPanels[i]->setAlignment(alignments[i]);
         StatusPanels[i]->setFrameShape(i == 3 ? QFrame::NoFrame : QFrame::StyledPanel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);

@@ -87,16 +87,17 @@ TEST_F(WindowTest, WhenARunStopsTheScreenShowsItsLastGeneration)
 {
     Store("Options/Speed", "10");
     auto window = OpenWindow();
-    for (int x : {10, 11, 12}) // a blinker: the cell above its centre lives every other step
-        window->Game().SetCellState(x, 10, 1);
+    // A diagonal of three cells leaves its middle cell alone after one generation, which dies in
+    // the next; the generation after that changes nothing and stops the run. The steps come
+    // faster than the screen's frames, so the last ones are painted only when the run stops.
+    for (int i : {1, 2, 3})
+        window->Game().SetCellState(i, i, 1);
     window->ActionStartStop->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->StepCount() >= 20; }, 5000));
-    window->ActionStartStop->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Running(); }, 5000));
     QCoreApplication::processEvents();
 
-    const QPoint cell = window->PaintBox->mapTo(window.get(), QPoint(11 * 8 + 4, 9 * 8 + 4));
+    EXPECT_EQ(window->StepCount(), 3);
+    const QPoint middle = window->PaintBox->mapTo(window.get(), QPoint(2 * 8 + 4, 2 * 8 + 4));
     const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
-    EXPECT_EQ(screen.pixel(cell) & 0xFFFFFF,
-              StateColor(*window, window->Game().GetCellState(11, 9)))
-        << "after " << window->StepCount();
+    EXPECT_EQ(screen.pixel(middle) & 0xFFFFFF, StateColor(*window, csSpace));
 }

@@ -60,10 +60,14 @@ public:
     }
 };
 
-// Runs the registered benchmarks offscreen and returns what they measured.
+// Runs the registered benchmarks in an application on the offscreen platform, set up as the
+// program sets itself up, and returns what they measured.
 inline std::map<std::string, TKeepingReporter::TFigures> RunWindowBenchmarks(int argc,
                                                                             char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    RegisterModules();
+    TApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

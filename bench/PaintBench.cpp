@@ -39,9 +39,6 @@ BENCHMARK(Repaint)->Arg(100)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    RegisterModules();
-    TApplication app(argc, argv);
     const auto figures = RunWindowBenchmarks(argc, argv);
     const auto small = figures.find("Repaint/100");
     const auto large = figures.find("Repaint/4096");

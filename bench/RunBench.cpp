@@ -82,9 +82,6 @@ BENCHMARK(RealRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    RegisterModules();
-    TApplication app(argc, argv);
     const auto figures = RunWindowBenchmarks(argc, argv);
     const auto run = figures.find("RealRun/real_time");
     const auto generation = figures.find("GenerationOnly/real_time");

@@ -102,9 +102,13 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     Timer->setInterval(100);
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
 
+    FRepaintTimer = new QTimer(this);
+    FRepaintTimer->setSingleShot(true);
+    connect(FRepaintTimer, &QTimer::timeout, this, [this] { PaintBox->update(); });
+
     ScrollBox = new TScrollBox(this);
     PaintBox = new TPaintBox(ScrollBox);
-    ScrollBox->setWidget(PaintBox);
+    ScrollBox->SetSurface(PaintBox);
     setCentralWidget(ScrollBox);
 
     CreateActions();

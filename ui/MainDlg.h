@@ -9,6 +9,7 @@
 #include "core/GameCore.h"
 #include "settings/Options.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
@@ -161,6 +162,9 @@ private:
     // The XOR frames now on screen; rebuilt from the state at the next paint after Redraw.
     std::vector<TRect> FFrames;
     bool FFramesStale = true;
+    // While running, repaints wait for this timer when the last one is less than a frame ago.
+    QTimer* FRepaintTimer;
+    QElapsedTimer FLastPaint;
 
     // Window (MainDlg.cpp).
     void CreateActions();
@@ -186,6 +190,7 @@ private:
     void DrawSelection(const TRect& R);
     std::vector<TRect> FramesOfState() const;
     void Redraw();
+    void ShowPendingRepaint();
     void UpdateFieldSize();
     int ZoomStep() const;
     void ChangeCellSize(int Delta);

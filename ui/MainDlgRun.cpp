@@ -64,6 +64,7 @@ void TMainDialog::SetRunning(bool Value)
             DrawSelection(FSelection);
         Step();
     } else {
+        ShowPendingRepaint();
         ActionStartStop->setIcon(QIcon(":/icons/ActionStartStop.svg"));
         ActionStartStop->setText("Start");
         SetFilming(false);

@@ -5,6 +5,7 @@
 #include "settings/TextDlg.h"
 #include "ui/MainDlg.h"
 #include "ui/PaintBox.h"
+#include "ui/ScrollBox.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -70,9 +71,11 @@ void TMainDialog::SetPaintBoxCursor(int Number)
 
 bool TMainDialog::UpdateMouseCell(int X, int Y)
 {
-    const int cs = FOptions.CellSize;
-    const int column = std::clamp(X / cs, 0, FGame->Width());
-    const int row = std::clamp(Y / cs, 0, FGame->Height());
+    // The paint box shows the field's pixels from the scroll box's origin on.
+    const qint64 cs = FOptions.CellSize;
+    const TPixelPoint origin = ScrollBox->Origin();
+    const int column = int(std::clamp<qint64>((origin.X + X) / cs, 0, FGame->Width()));
+    const int row = int(std::clamp<qint64>((origin.Y + Y) / cs, 0, FGame->Height()));
     if (column == Fx && row == Fy)
         return false;
     Fx = column;

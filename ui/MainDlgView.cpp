@@ -8,11 +8,19 @@
 #include <QAction>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
 
 const QColor SelectionPenColor(0xC0, 0xC0, 0xC0);
+
+// The shortest time between two repaints of a run: about the rate at which a screen shows frames.
+constexpr qint64 FramePeriodMs = 16;
+
+// Above this cell size the cells on screen are so few that each is filled on its own; below it
+// the visible cells are drawn as one scaled picture, whose sizes then stay small.
+constexpr int LargestScaledCellSize = 256;
 
 // Draws frame R into a list of frames on screen: a frame drawn again is erased, as with XOR.
 // Returns false for an empty rectangle, which draws nothing.
@@ -29,40 +37,91 @@ bool ToggleFrame(std::vector<TRect>& Frames, const TRect& R)
     return true;
 }
 
-// One-pixel spans with the end point left out, so that XOR strokes meet without a corner pixel
-// inverted twice.
-void HorizontalSpan(QPainter& Painter, int X1, int X2, int Y, const QColor& Color)
+qint64 FloorDiv(qint64 A, qint64 B)
 {
-    if (X2 > X1)
-        Painter.fillRect(X1, Y, X2 - X1, 1, Color);
+    return A / B - (A % B != 0 && (A < 0) != (B < 0));
 }
 
-void VerticalSpan(QPainter& Painter, int X, int Y1, int Y2, const QColor& Color)
+// The paint box shows the field's pixels from Origin on. Field pixel coordinates run up to the
+// width in cells times the cell size and are counted in 64 bits; what reaches the painter is
+// first clipped to the paint box, so it is always small.
+class TSurfaceMap
 {
-    if (Y2 > Y1)
-        Painter.fillRect(X, Y1, 1, Y2 - Y1, Color);
+public:
+    TSurfaceMap(TPixelPoint Origin, QSize Surface) : FOrigin(Origin), FSurface(Surface) {}
+
+    // The field pixels from (Left, Top) to (Right, Bottom), right and bottom excluded, as the
+    // part of the paint box they cover; empty where they are off it.
+    QRect Clipped(qint64 Left, qint64 Top, qint64 Right, qint64 Bottom) const
+    {
+        const qint64 l = std::clamp<qint64>(Left - FOrigin.X, 0, FSurface.width());
+        const qint64 t = std::clamp<qint64>(Top - FOrigin.Y, 0, FSurface.height());
+        const qint64 r = std::clamp<qint64>(Right - FOrigin.X, 0, FSurface.width());
+        const qint64 b = std::clamp<qint64>(Bottom - FOrigin.Y, 0, FSurface.height());
+        return r > l && b > t ? QRect(int(l), int(t), int(r - l), int(b - t)) : QRect();
+    }
+
+    // One-pixel spans with the end point left out, so that XOR strokes meet without a corner
+    // pixel inverted twice.
+    void HorizontalSpan(QPainter& Painter, qint64 X1, qint64 X2, qint64 Y,
+                        const QColor& Color) const
+    {
+        Fill(Painter, Clipped(X1, Y, X2, Y + 1), Color);
+    }
+    void VerticalSpan(QPainter& Painter, qint64 X, qint64 Y1, qint64 Y2,
+                      const QColor& Color) const
+    {
+        Fill(Painter, Clipped(X, Y1, X + 1, Y2), Color);
+    }
+    void Area(QPainter& Painter, qint64 Left, qint64 Top, qint64 Right, qint64 Bottom,
+              const QColor& Color) const
+    {
+        Fill(Painter, Clipped(Left, Top, Right, Bottom), Color);
+    }
+
+    TPixelPoint Origin() const { return FOrigin; }
+
+private:
+    TPixelPoint FOrigin;
+    QSize FSurface;
+
+    static void Fill(QPainter& Painter, const QRect& Part, const QColor& Color)
+    {
+        if (!Part.isEmpty())
+            Painter.fillRect(Part, Color);
+    }
+};
+
+// The range of cells [First, Last) of one direction under the paint box pixels Low to High
+// (inclusive), for cells of Size pixels, Count cells and the first pixel shown at Origin.
+std::pair<int, int> CellsUnder(qint64 Low, qint64 High, qint64 Origin, int Size, int Count)
+{
+    const qint64 first = std::clamp<qint64>(FloorDiv(Origin + Low, Size), 0, Count);
+    const qint64 last = std::clamp<qint64>(FloorDiv(Origin + High, Size) + 1, 0, Count);
+    return {int(first), int(last)};
 }
 
 // The outline of the pixels from (L, T) to (R - 1, B - 1), every pixel drawn exactly once. An
 // outline one or two pixels across is all edge: it is filled, so that a selection of one cell at
 // one pixel per cell still shows, and strokes that would lie on each other do not cancel out.
-void FrameOutline(QPainter& Painter, int L, int T, int R, int B, const QColor& Color)
+void FrameOutline(QPainter& Painter, const TSurfaceMap& Map, qint64 L, qint64 T, qint64 R,
+                  qint64 B, const QColor& Color)
 {
     if (R - L <= 2 || B - T <= 2) {
-        if (R > L && B > T)
-            Painter.fillRect(L, T, R - L, B - T, Color);
+        Map.Area(Painter, L, T, R, B, Color);
         return;
     }
-    HorizontalSpan(Painter, L, R - 1, T, Color);
-    VerticalSpan(Painter, R - 1, T, B - 1, Color);
-    HorizontalSpan(Painter, L + 1, R, B - 1, Color);
-    VerticalSpan(Painter, L, T + 1, B, Color);
+    Map.HorizontalSpan(Painter, L, R - 1, T, Color);
+    Map.VerticalSpan(Painter, R - 1, T, B - 1, Color);
+    Map.HorizontalSpan(Painter, L + 1, R, B - 1, Color);
+    Map.VerticalSpan(Painter, L, T + 1, B, Color);
 }
 
 } // namespace
 
 void TMainDialog::PaintBoxPaint(QPainter& Painter, const QRect& Exposed)
 {
+    FLastPaint.start();
     DrawField(Painter, Exposed);
     if (IsRaster())
         DrawRaster(Painter, Exposed);
@@ -76,23 +135,38 @@ void TMainDialog::PaintBoxPaint(QPainter& Painter, const QRect& Exposed)
 void TMainDialog::DrawField(QPainter& Painter, const QRect& Exposed)
 {
     const int cs = FOptions.CellSize;
-    TPaletteBitmap& cells = FGame->Bitmap();
-    // Only the cells under the exposed pixels are handed to the painter, so a paint costs what
-    // the window shows, not what the field holds.
-    const int left = std::clamp(Exposed.left() / cs, 0, cells.Width());
-    const int top = std::clamp(Exposed.top() / cs, 0, cells.Height());
-    const int right = std::clamp(Exposed.right() / cs + 1, 0, cells.Width());
-    const int bottom = std::clamp(Exposed.bottom() / cs + 1, 0, cells.Height());
+    const TPaletteBitmap& cells = FGame->Bitmap();
+    const TPixelPoint origin = ScrollBox->Origin();
+    // Only the cells under the exposed pixels are drawn, so a paint costs what the window shows,
+    // not what the field holds.
+    const auto [left, right] =
+        CellsUnder(Exposed.left(), Exposed.right(), origin.X, cs, cells.Width());
+    const auto [top, bottom] =
+        CellsUnder(Exposed.top(), Exposed.bottom(), origin.Y, cs, cells.Height());
     if (right <= left || bottom <= top)
         return;
-    QImage field = cells.ImageView();
-    // The bitmap's rows are stored bottom-up, so the image stands upside down: the cells of rows
-    // top..bottom-1 are image rows H-bottom..H-top-1, drawn with a vertical flip.
-    const QRect source(left, cells.Height() - bottom, right - left, bottom - top);
+    QList<QRgb> colors(cells.ColorTable().begin(), cells.ColorTable().end());
+    for (QRgb& color : colors)
+        color |= 0xFF000000u;
+    if (cs > LargestScaledCellSize) {
+        const TSurfaceMap map(origin, PaintBox->size());
+        for (int row = top; row < bottom; ++row)
+            for (int column = left; column < right; ++column)
+                Painter.fillRect(map.Clipped(qint64(column) * cs, qint64(row) * cs,
+                                             qint64(column + 1) * cs, qint64(row + 1) * cs),
+                                 QColor::fromRgb(colors[cells.GetRaw(column, row)]));
+        return;
+    }
+    // The bitmap's rows are stored bottom-up, so the visible cells, read from the start of their
+    // lowest row, form a picture that stands upside down: it is drawn with a vertical flip.
+    QImage visible(static_cast<const uchar*>(cells.GetAddress(left, bottom - 1)), right - left,
+                   bottom - top, cells.BytesPerLine(), QImage::Format_Indexed8);
+    visible.setColorTable(colors);
     Painter.save();
-    Painter.translate(left * cs, bottom * cs);
+    Painter.translate(double(qint64(left) * cs - origin.X),
+                      double(qint64(bottom) * cs - origin.Y));
     Painter.scale(cs, -cs);
-    Painter.drawImage(QRectF(0, 0, source.width(), source.height()), field, source);
+    Painter.drawImage(QRectF(0, 0, right - left, bottom - top), visible);
     Painter.restore();
 }
 
@@ -103,46 +177,51 @@ void TMainDialog::DrawRaster(QPainter& Painter, const QRect& Exposed)
         return;
     const int w = FGame->Width();
     const int h = FGame->Height();
-    const int cw = PaintBox->width();
-    const int ch = PaintBox->height();
+    const TPixelPoint origin = ScrollBox->Origin();
+    const TSurfaceMap map(origin, PaintBox->size());
     const QColor color = ToQColor(FOptions.RasterColor);
-    const int firstRow = std::max(1, Exposed.top() / cs);
-    const int lastRow = std::min(h, Exposed.bottom() / cs + 1);
-    for (int i = firstRow; i <= lastRow; ++i)
-        HorizontalSpan(Painter, 0, cw, i * cs - 1, color);
-    const int firstColumn = std::max(1, Exposed.left() / cs);
-    const int lastColumn = std::min(w, Exposed.right() / cs + 1);
-    for (int j = firstColumn; j <= lastColumn; ++j)
-        VerticalSpan(Painter, j * cs - 1, 0, ch, color);
+    // The line below row i - 1 of cells lies on the last pixel row of that cell.
+    const auto [firstRow, lastRow] = CellsUnder(Exposed.top(), Exposed.bottom(), origin.Y, cs, h);
+    for (qint64 i = std::max(1, firstRow); i <= lastRow; ++i)
+        map.HorizontalSpan(Painter, 0, qint64(w) * cs, i * cs - 1, color);
+    const auto [firstColumn, lastColumn] =
+        CellsUnder(Exposed.left(), Exposed.right(), origin.X, cs, w);
+    for (qint64 j = std::max(1, firstColumn); j <= lastColumn; ++j)
+        map.VerticalSpan(Painter, j * cs - 1, 0, qint64(h) * cs, color);
 
     if (!FOptions.IsPitch || cs < 3)
         return;
     const QColor pitch = ToQColor(BlendColors(FOptions.RasterColor, 0x000000, 0.25f));
-    const int pitchSpan = 10 * cs;
-    for (int k = 0; k <= h / 10; ++k) {
-        const int y = k * pitchSpan;
-        if (y + cs < Exposed.top() || y - cs - 1 > Exposed.bottom())
-            continue;
-        for (int l = 0; l <= w / 10; ++l) {
-            const int x = l * pitchSpan;
-            if (x + cs < Exposed.left() || x - cs - 1 > Exposed.right())
-                continue;
-            VerticalSpan(Painter, x - 1, y - cs - 1, y + cs, pitch);
-            HorizontalSpan(Painter, x - cs - 1, x + cs, y - 1, pitch);
+    // A mark centred at the crossing below and right of pixel (x, y) reaches cs pixels and one
+    // more up and left: only the marks that can reach the exposed pixels are drawn.
+    const qint64 pitchSpan = 10 * qint64(cs);
+    const auto marksNear = [&](qint64 Low, qint64 High, qint64 Origin, int Cells) {
+        return std::pair{std::max<qint64>(0, FloorDiv(Origin + Low - cs, pitchSpan)),
+                         std::min<qint64>(Cells / 10, FloorDiv(Origin + High + cs + 1, pitchSpan))};
+    };
+    const auto [firstK, lastK] = marksNear(Exposed.top(), Exposed.bottom(), origin.Y, h);
+    const auto [firstL, lastL] = marksNear(Exposed.left(), Exposed.right(), origin.X, w);
+    for (qint64 k = firstK; k <= lastK; ++k) {
+        const qint64 y = k * pitchSpan;
+        for (qint64 l = firstL; l <= lastL; ++l) {
+            const qint64 x = l * pitchSpan;
+            map.VerticalSpan(Painter, x - 1, y - cs - 1, y + cs, pitch);
+            map.HorizontalSpan(Painter, x - cs - 1, x + cs, y - 1, pitch);
         }
     }
 }
 
 void TMainDialog::DrawFrames(QPainter& Painter)
 {
-    const int cs = FOptions.CellSize;
+    const qint64 cs = FOptions.CellSize;
+    const TSurfaceMap map(ScrollBox->Origin(), PaintBox->size());
     // With a grid on screen the right and bottom edges lie just inside its lines; below two
     // pixels per cell no grid is drawn, and the frame keeps the whole cells.
     const int gridLine = IsRaster() && cs >= 2 ? 1 : 0;
     Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (const TRect& frame : FFrames) {
         const TRect r = NormalizedRect(frame);
-        FrameOutline(Painter, r.Left * cs, r.Top * cs, r.Right * cs - gridLine,
+        FrameOutline(Painter, map, r.Left * cs, r.Top * cs, r.Right * cs - gridLine,
                      r.Bottom * cs - gridLine, SelectionPenColor);
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -164,24 +243,51 @@ void TMainDialog::DrawSelection(const TRect& R)
     if (!ToggleFrame(FFrames, R))
         return;
     const TRect frame = NormalizedRect(R);
-    const int cs = FOptions.CellSize;
-    const QRect outline(frame.Left * cs, frame.Top * cs, frame.Width() * cs, frame.Height() * cs);
-    PaintBox->update(QRegion(outline).subtracted(QRegion(outline.adjusted(1, 1, -2, -2))));
+    const qint64 cs = FOptions.CellSize;
+    const TSurfaceMap map(ScrollBox->Origin(), PaintBox->size());
+    const qint64 l = frame.Left * cs;
+    const qint64 t = frame.Top * cs;
+    const qint64 r = frame.Right * cs;
+    const qint64 b = frame.Bottom * cs;
+    // The ring of pixels on which the frame lies, with or without the grid.
+    const QRect outline = map.Clipped(l, t, r, b);
+    const QRect inside = map.Clipped(l + 1, t + 1, r - 2, b - 2);
+    PaintBox->update(QRegion(outline).subtracted(QRegion(inside)));
 }
 
 void TMainDialog::Redraw()
 {
     FFramesStale = true;
+    // A run may step far faster than a screen shows pictures: while running, the field is
+    // repainted at most once a frame period, and the last state is painted when the run stops.
+    if (!FRunning) {
+        PaintBox->update();
+        return;
+    }
+    if (FRepaintTimer->isActive())
+        return;
+    const qint64 sincePaint = FLastPaint.isValid() ? FLastPaint.elapsed() : FramePeriodMs;
+    if (sincePaint >= FramePeriodMs)
+        PaintBox->update();
+    else
+        FRepaintTimer->start(int(FramePeriodMs - sincePaint));
+}
+
+void TMainDialog::ShowPendingRepaint()
+{
+    if (!FRepaintTimer->isActive())
+        return;
+    FRepaintTimer->stop();
     PaintBox->update();
 }
 
 void TMainDialog::UpdateFieldSize()
 {
     FOptions.Size = FGame->Size();
-    const int cs = FOptions.CellSize;
+    const qint64 cs = FOptions.CellSize;
     // The scroll box places the view: centred in each direction in which it is smaller than the
     // visible area, at the current scroll position in the others.
-    PaintBox->resize(FGame->Width() * cs, FGame->Height() * cs);
+    ScrollBox->SetContentSize({FGame->Width() * cs, FGame->Height() * cs});
     StatusPanels[0]->setText(QString("%1x%2").arg(FGame->Width()).arg(FGame->Height()));
     Redraw();
 }

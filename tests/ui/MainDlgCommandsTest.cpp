@@ -1,4 +1,5 @@
 #include "tests/ui/WindowFixture.h"
+#include "ui/ScrollBox.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
+#include <QScrollBar>
 
 namespace {
 
@@ -96,9 +98,13 @@ TEST_F(CommandTest, SelectAllSwitchesToTheSelectToolAndShowsTheFrame)
     Window->ActionSelectAll->trigger();
     EXPECT_EQ(Window->Selection(), (TRect{0, 0, 100, 100}));
     EXPECT_TRUE(Window->ActionSelectMode->isChecked());
-    const QImage image = Window->PaintBox->grab().toImage();
-    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu ^ 0xC0C0C0u);
-    EXPECT_EQ(image.pixel(400, 798) & 0xFFFFFF, 0xFFFFFFu ^ 0xC0C0C0u);
+    const QImage top = Window->PaintBox->grab().toImage();
+    EXPECT_EQ(top.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu ^ 0xC0C0C0u);
+    // The bottom edge, one pixel above the last grid line, once scrolled into view.
+    QScrollBar* vertical = Window->ScrollBox->verticalScrollBar();
+    vertical->setValue(vertical->maximum());
+    const QImage bottom = Window->PaintBox->grab().toImage();
+    EXPECT_EQ(bottom.pixel(400, bottom.height() - 2) & 0xFFFFFF, 0xFFFFFFu ^ 0xC0C0C0u);
 }
 
 TEST_F(CommandTest, NewEmptiesFieldSelectionNameAndComments)

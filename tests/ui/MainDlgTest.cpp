@@ -37,7 +37,7 @@ TEST_F(WindowTest, FirstStartShowsAnEmptyDefaultField)
     // The default speed of 50 is applied as 10.
     EXPECT_EQ(window->TrackBarSpeed->value(), 10);
     EXPECT_EQ(window->Timer->interval(), 1);
-    EXPECT_EQ(window->PaintBox->size(), QSize(800, 800));
+    EXPECT_EQ(window->ScrollBox->ContentSize(), (TPixelPoint{800, 800}));
 }
 
 TEST_F(WindowTest, EveryActionHasANamePictureAndCategory)
@@ -79,7 +79,7 @@ TEST_F(WindowTest, SettingsAndPlacementAreStoredAtCloseAndRestored)
     EXPECT_FALSE(window->ActionRaster->isChecked());
     EXPECT_EQ(window->TrackBarSpeed->value(), 3);
     EXPECT_EQ(window->Timer->interval(), 400);
-    EXPECT_EQ(window->PaintBox->size(), QSize(1000, 1000));
+    EXPECT_EQ(window->ScrollBox->ContentSize(), (TPixelPoint{1000, 1000}));
     EXPECT_EQ(window->size(), QSize(700, 500));
 }
 
@@ -87,29 +87,29 @@ TEST_F(WindowTest, StoredCellSizeBelowOneIsTakenAsOne)
 {
     Store("Options/CellSize", "0");
     auto window = OpenWindow();
-    EXPECT_EQ(window->PaintBox->size(), QSize(100, 100));
+    EXPECT_EQ(window->ScrollBox->ContentSize(), (TPixelPoint{100, 100}));
 }
 
 TEST_F(WindowTest, ZoomStepsGrowWithTheCellSize)
 {
     Store("Options/CellSize", "1");
     auto window = OpenWindow();
-    QList<int> upward;
+    QList<qint64> upward;
     for (int i = 0; i < 13; ++i) {
         window->ActionZoomIn->trigger();
-        upward << window->PaintBox->width() / 100;
+        upward << window->ScrollBox->ContentSize().X / 100;
     }
-    EXPECT_EQ(upward, (QList<int>{2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 19, 22}));
+    EXPECT_EQ(upward, (QList<qint64>{2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 19, 22}));
     window->ActionZoomOut->trigger(); // 22 -> 19
     window->ActionZoomOut->trigger(); // 19 -> 16
-    QList<int> downward;
+    QList<qint64> downward;
     for (int i = 0; i < 10; ++i) {
         window->ActionZoomOut->trigger();
-        downward << window->PaintBox->width() / 100;
+        downward << window->ScrollBox->ContentSize().X / 100;
     }
-    EXPECT_EQ(downward, (QList<int>{13, 11, 9, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(downward, (QList<qint64>{13, 11, 9, 7, 6, 5, 4, 3, 2, 1}));
     window->ActionZoomOut->trigger();
-    EXPECT_EQ(window->PaintBox->width(), 100);
+    EXPECT_EQ(window->ScrollBox->ContentSize().X, 100);
 }
 
 namespace {
@@ -333,13 +333,13 @@ TEST_F(WindowTest, CtrlWheelZoomsOneStepPerEvent)
 {
     auto window = OpenWindow();
     Wheel(*window, 360, Qt::ControlModifier); // a large delta is still one step
-    EXPECT_EQ(window->PaintBox->width(), 1000);
+    EXPECT_EQ(window->ScrollBox->ContentSize().X, 1000);
     Wheel(*window, -120, Qt::ControlModifier | Qt::KeypadModifier);
-    EXPECT_EQ(window->PaintBox->width(), 800);
+    EXPECT_EQ(window->ScrollBox->ContentSize().X, 800);
     Wheel(*window, 120, Qt::ControlModifier | Qt::ShiftModifier);
     Wheel(*window, 120, Qt::NoModifier);
     Wheel(*window, 120, Qt::ControlModifier, false);
-    EXPECT_EQ(window->PaintBox->width(), 800);
+    EXPECT_EQ(window->ScrollBox->ContentSize().X, 800);
 }
 
 TEST_F(WindowTest, CtrlWheelZoomsWithoutScrolling)
@@ -467,7 +467,7 @@ TEST_F(WindowTest, ZoomKeepsTheScrollPositionOfALargeField)
     window->ScrollBox->verticalScrollBar()->setValue(100);
     window->ActionZoomIn->trigger();
     EXPECT_EQ(window->ScrollBox->horizontalScrollBar()->value(), 100);
-    EXPECT_EQ(window->PaintBox->pos(), QPoint(-100, -100));
+    EXPECT_EQ(window->ScrollBox->Origin(), (TPixelPoint{100, 100}));
 }
 
 namespace {

@@ -69,14 +69,15 @@ TBounds NormalBounds(const QWidget* Form)
     return TBounds{FramePos.x(), FramePos.y(), NormalGeometry.width(), NormalGeometry.height()};
 }
 
-// A stored placement value; Default when it is missing or cannot be read, and then its name goes
-// to Unreadable.
-int ReadPlacementValue(TRegIniFile* Reg, const QString& Ident, int Default, QStringList& Unreadable)
+// A stored placement value of the key Key; Default when it is missing or cannot be read, and then
+// its name ("MainDialog\Width") goes to Unreadable.
+int ReadPlacementValue(TRegIniFile* Reg, const QString& Key, const QString& Ident, int Default,
+                       QStringList& Unreadable)
 {
     try {
         return Reg->ReadInteger(QString(), Ident, Default);
     } catch (const std::exception&) {
-        Unreadable.append(Reg->CurrentPath() + u'\\' + Ident);
+        Unreadable.append(Key + u'\\' + Ident);
         return Default;
     }
 }
@@ -121,12 +122,12 @@ QStringList TAppRegistry::LoadPlacement(QWidget* Form, const QString& Key,
         return Unreadable;
     TBounds Bounds{Form->x(), Form->y(), Form->width(), Form->height()};
     if (PlacementOptions.contains(poPosition)) {
-        Bounds.Left = ReadPlacementValue(Reg, QStringLiteral("Left"), Bounds.Left, Unreadable);
-        Bounds.Top = ReadPlacementValue(Reg, QStringLiteral("Top"), Bounds.Top, Unreadable);
+        Bounds.Left = ReadPlacementValue(Reg, Name, QStringLiteral("Left"), Bounds.Left, Unreadable);
+        Bounds.Top = ReadPlacementValue(Reg, Name, QStringLiteral("Top"), Bounds.Top, Unreadable);
     }
     if (PlacementOptions.contains(poSize)) {
-        Bounds.Width = ReadPlacementValue(Reg, QStringLiteral("Width"), Bounds.Width, Unreadable);
-        Bounds.Height = ReadPlacementValue(Reg, QStringLiteral("Height"), Bounds.Height, Unreadable);
+        Bounds.Width = ReadPlacementValue(Reg, Name, QStringLiteral("Width"), Bounds.Width, Unreadable);
+        Bounds.Height = ReadPlacementValue(Reg, Name, QStringLiteral("Height"), Bounds.Height, Unreadable);
     }
     Bounds = KeepOnMonitor(Bounds, MonitorArea(Bounds));
     Form->move(Bounds.Left, Bounds.Top);

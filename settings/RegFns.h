@@ -79,7 +79,7 @@ public:
     // Moves and resizes Form as stored, limited to the available area of the monitor it lands on
     // and brought onto it (KeepOnMonitor); a dialog with nothing stored is centred by the sizes
     // of the main window. A stored value that cannot be read keeps the form's own; the result
-    // names each such value ("Software\Veltrix\Morvane\MainDialog\Width").
+    // names each such value ("MainDialog\Width").
     QStringList LoadPlacement(QWidget* Form, const QString& Key,
                               TPlacementOptions PlacementOptions);
 

@@ -214,7 +214,7 @@ TEST_F(PlacementTest, UnreadablePlacementValuesKeepTheFormsOwnAndAreNamed)
     Form.setObjectName("MainDialog");
     Form.resize(200, 150);
     const QStringList Unreadable = FApp->LoadPlacement(&Form, QString(), {poPosition, poSize});
-    EXPECT_EQ(Unreadable, QStringList{"Software\\Veltrix\\Morvane\\MainDialog\\Width"});
+    EXPECT_EQ(Unreadable, QStringList{"MainDialog\\Width"});
     EXPECT_EQ(BoundsOf(Form), (TBounds{30, 40, 200, 240}));
 }
 

@@ -139,7 +139,7 @@ TEST_F(CommandTest, OpenOfABadFileChangesNothing)
     SetCells({{4, 4}});
     WriteFile("bad.cells", "no header\r\n");
     bool reported = false;
-    WhenDialogOpens<QMessageBox>([&reported](QMessageBox* box) {
+    WhenModal<QMessageBox>([&reported](QMessageBox* box) {
         reported = box->text() == "Invalid file.";
         box->accept();
     });
@@ -179,7 +179,7 @@ TEST_F(CommandTest, SaveAsThenOpenGivesTheSameField)
     }
     // The file dialogs propose the name chosen last.
     QString proposed;
-    WhenDialogOpens<QFileDialog>([&proposed](QFileDialog* dialog) {
+    WhenModal<QFileDialog>([&proposed](QFileDialog* dialog) {
         proposed = dialog->selectedFiles().value(0);
         dialog->reject();
     });

@@ -13,18 +13,16 @@ namespace {
 class SettingsWindowTest : public WindowTest
 {
 protected:
-    // Opens the window, answering the message that start-up shows; answers its text (empty when
-    // none was shown).
-    QString OpenAndReadStartMessage(std::unique_ptr<TMainDialog>& Window)
+    // Opens the window expecting the message that start-up shows; answers its text.
+    QString OpenExpectingStartMessage(std::unique_ptr<TMainDialog>& Window)
     {
         QString message;
-        WhenDialogOpens<QMessageBox>([&message](QMessageBox* box) {
+        WhenModal<QMessageBox>([&message](QMessageBox* box) {
             message = box->text();
             box->accept();
         });
         Window = OpenWindow();
-        QTest::qWaitFor([&] { return !message.isEmpty(); }, 2000);
-        qDeleteAll(PendingDialogAnswers().children());
+        QTest::qWaitFor([&] { return !message.isEmpty(); }, ModalDeadlineMs + 1000);
         return message;
     }
 
@@ -76,7 +74,7 @@ TEST_F(SettingsWindowTest, NothingStoredStopsTheStartAndOneMessageNamesWhatWasNo
         QDir(ConfigDir.path()).removeRecursively();
         c.store();
         std::unique_ptr<TMainDialog> window;
-        const QString message = OpenAndReadStartMessage(window);
+        const QString message = OpenExpectingStartMessage(window);
         ASSERT_NE(window, nullptr);
         for (const QString& part : c.named)
             EXPECT_TRUE(message.contains(part)) << message.toStdString();
@@ -86,8 +84,11 @@ TEST_F(SettingsWindowTest, NothingStoredStopsTheStartAndOneMessageNamesWhatWasNo
         EXPECT_EQ(window->TrackBarSpeed->value(), 3);
         window->close();
         window.reset();
-        // The next start is a normal one.
-        EXPECT_EQ(OpenAndReadStartMessage(window), "");
+        // The next start is a normal one: no message opens.
+        window = OpenWindow();
+        QTest::qWait(200);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        window.reset();
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(SettingsWindowTest, SettingsThatCannotBeWrittenAtExitAreToldInAMessage)
     blocker.close();
     auto window = OpenWindow();
     QStringList messages;
-    WhenDialogOpens<QMessageBox>([&messages](QMessageBox* box) {
+    WhenModal<QMessageBox>([&messages](QMessageBox* box) {
         messages << box->text();
         box->accept();
     });

@@ -391,7 +391,7 @@ TEST_F(OptionPagesTest, APageOfAnotherDialogRaisesAnInvalidTypecast)
 
 TEST_F(OptionPagesTest, UniverseRefusesASizeTheMachineCannotHoldAndNamesTheLargest)
 {
-    for (const QString& Typed : {"100000", "46341"}) { // the latter is just past 2^31 cells
+    for (const QString Typed : {"100000", "46341"}) { // the latter is just past 2^31 cells
         SCOPED_TRACE(Typed.toStdString());
         TGameOptions Options = Unusual();
         TGameOptions::TOptions Changed;

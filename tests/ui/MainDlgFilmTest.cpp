@@ -163,3 +163,19 @@ TEST_F(FilmTest, ClosingWithoutARunDropsTheFilmWithoutAQuestion)
     QTest::qWait(100);
     EXPECT_FALSE(asked);
 }
+
+TEST_F(FilmTest, StoredFilmSettingsOutOfRangeAreUsedWithinIt)
+{
+    Store("Options/GifSize", "0");
+    Store("Options/GifDelay", "0");
+    Window.reset();
+    Window = OpenWindow();
+    Window->ActionFilm->trigger();
+    ASSERT_TRUE(Window->Filming());
+    Window->ActionStep->trigger();
+    StopFilmAndSave("stored.gif");
+    QImageReader reader(PathOf("stored.gif"), "gif");
+    const QImage first = reader.read();
+    EXPECT_EQ(first.size(), QSize(100, 100)); // one pixel per cell
+    EXPECT_EQ(reader.nextImageDelay(), 10);   // one hundredth of a second
+}

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSlider>
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
             box->accept();
         });
         Window = OpenWindow();
-        QTest::qWaitFor([&] { return !message.isEmpty(); }, ModalDeadlineMs + 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, ModalDeadlineMs + 1000));
         return message;
     }
 

@@ -29,7 +29,7 @@ TEST(FieldLimits, TheMessageNamesTheSizeAndTheLargestSquareThatFits)
               "A field of 100000 x 100000 cells does not fit in the memory of this machine; the "
               "largest square field it can make is 1000 x 1000 (1000000 cells).");
     // 1003 x 1003 cells would fit as bytes, but its rows take 1004 bytes each: 1007012 bytes.
-    EXPECT_TRUE(FieldSizeError({5000, 10}, 1003 * 1003).contains("is 1002 x 1002"));
+    EXPECT_TRUE(FieldSizeError({5000, 1000}, 1003 * 1003).contains("is 1002 x 1002"));
 }
 
 TEST(FieldLimits, HalfTheFreeMemoryAndNeverTwoToTheThirtyOneBytes)

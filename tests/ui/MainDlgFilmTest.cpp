@@ -177,5 +177,13 @@ TEST_F(FilmTest, StoredFilmSettingsOutOfRangeAreUsedWithinIt)
     QImageReader reader(PathOf("stored.gif"), "gif");
     const QImage first = reader.read();
     EXPECT_EQ(first.size(), QSize(100, 100)); // one pixel per cell
-    EXPECT_EQ(reader.nextImageDelay(), 10);   // one hundredth of a second
+    // The delay as the first graphic control block stores it, in hundredths of a second (Qt's
+    // reader reports tiny delays as 100 ms, so the bytes are read here).
+    QFile film(PathOf("stored.gif"));
+    ASSERT_TRUE(film.open(QIODevice::ReadOnly));
+    const QByteArray bytes = film.readAll();
+    const qsizetype control = bytes.indexOf(QByteArray("\x21\xF9\x04", 3));
+    ASSERT_GE(control, 0);
+    ASSERT_GT(bytes.size(), control + 6);
+    EXPECT_EQ(uint8_t(bytes[control + 4]) | uint8_t(bytes[control + 5]) << 8, 1);
 }

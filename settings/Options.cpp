@@ -1,10 +1,46 @@
 #include "settings/Options.h"
 
+#include "core/Exception.h"
 #include "settings/RegFns.h"
 
 namespace {
 
 const QString ToolsSection = QStringLiteral("Tools");
+
+// Reads single values into fields, each with the field's value as the default. A value that
+// cannot be read raises, or, when Unreadable collects names, leaves its field as it was.
+struct TValueReader
+{
+    TRegIniFile* Reg;
+    QStringList* Unreadable;
+
+    void Integer(const QString& Section, const char* Ident, int& Field)
+    {
+        Guarded(Section, Ident, [&] { Field = Reg->ReadInteger(Section, Ident, Field); });
+    }
+    void Bool(const QString& Section, const char* Ident, bool& Field)
+    {
+        Guarded(Section, Ident, [&] { Field = Reg->ReadBool(Section, Ident, Field); });
+    }
+    void String(const QString& Section, const char* Ident, QString& Field)
+    {
+        Guarded(Section, Ident, [&] { Field = Reg->ReadString(Section, Ident, Field); });
+    }
+
+    template <class TRead>
+    void Guarded(const QString& Section, const char* Ident, TRead&& Read)
+    {
+        if (!Unreadable) {
+            Read();
+            return;
+        }
+        try {
+            Read();
+        } catch (const Exception&) {
+            Unreadable->append(Section + u'\\' + QLatin1StringView(Ident));
+        }
+    }
+};
 
 } // namespace
 
@@ -18,26 +54,27 @@ bool TGameOptions::CompareColors(const TCellColors& Src) const
     return Colors == Src;
 }
 
-void TGameOptions::LoadFromRegistry(const QString& Key, TRegIniFile* Reg)
+void TGameOptions::LoadFromRegistry(const QString& Key, TRegIniFile* Reg, QStringList* Unreadable)
 {
-    Size.cx = Reg->ReadInteger(Key, "SizeX", Size.cx);
-    Size.cy = Reg->ReadInteger(Key, "SizeY", Size.cy);
-    Colors[csSpace] = Reg->ReadInteger(Key, "SpaceColor", Colors[csSpace]);
-    Colors[csAlive] = Reg->ReadInteger(Key, "AliveColor", Colors[csAlive]);
-    Colors[csBorn] = Reg->ReadInteger(Key, "NewColor", Colors[csBorn]);
-    Colors[csDying] = Reg->ReadInteger(Key, "OldColor", Colors[csDying]);
-    CellSize = Reg->ReadInteger(Key, "CellSize", CellSize);
-    IsRaster = Reg->ReadBool(Key, "IsRaster", IsRaster);
-    RasterColor = Reg->ReadInteger(Key, "RasterColor", RasterColor);
-    IsPitch = Reg->ReadBool(Key, "IsPitch", IsPitch);
-    Speed = Reg->ReadInteger(Key, "Speed", Speed);
-    IsWrapping = Reg->ReadBool(Key, "IsWrapping", IsWrapping);
-    StopOnDead = Reg->ReadBool(Key, "StopOnDead", StopOnDead);
-    ShowPass1 = Reg->ReadBool(Key, "ShowPass1", ShowPass1);
-    GifDelay = Reg->ReadInteger(Key, "GifDelay", GifDelay);
-    GifSize = Reg->ReadInteger(Key, "GifSize", GifSize);
-    Text = Reg->ReadString(ToolsSection, "Text", Text);
-    TextCentered = Reg->ReadBool(ToolsSection, "TextCentered", TextCentered);
+    TValueReader Read{Reg, Unreadable};
+    Read.Integer(Key, "SizeX", Size.cx);
+    Read.Integer(Key, "SizeY", Size.cy);
+    Read.Integer(Key, "SpaceColor", Colors[csSpace]);
+    Read.Integer(Key, "AliveColor", Colors[csAlive]);
+    Read.Integer(Key, "NewColor", Colors[csBorn]);
+    Read.Integer(Key, "OldColor", Colors[csDying]);
+    Read.Integer(Key, "CellSize", CellSize);
+    Read.Bool(Key, "IsRaster", IsRaster);
+    Read.Integer(Key, "RasterColor", RasterColor);
+    Read.Bool(Key, "IsPitch", IsPitch);
+    Read.Integer(Key, "Speed", Speed);
+    Read.Bool(Key, "IsWrapping", IsWrapping);
+    Read.Bool(Key, "StopOnDead", StopOnDead);
+    Read.Bool(Key, "ShowPass1", ShowPass1);
+    Read.Integer(Key, "GifDelay", GifDelay);
+    Read.Integer(Key, "GifSize", GifSize);
+    Read.String(ToolsSection, "Text", Text);
+    Read.Bool(ToolsSection, "TextCentered", TextCentered);
 }
 
 void TGameOptions::SaveToRegistry(const QString& Key, TRegIniFile* Reg) const

@@ -5,6 +5,7 @@
 #include "settings/EnumSet.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class TRegIniFile;
@@ -56,8 +57,10 @@ struct TGameOptions
 
     // Reads every stored setting below Reg's current key, from the section Key and, for the text
     // tool, "Tools". Missing or unreadable values keep the field's current value. Name and
-    // Comments are left alone. A value stored as binary raises a read error.
-    void LoadFromRegistry(const QString& Key, TRegIniFile* Reg);
+    // Comments are left alone. A value stored as binary raises a read error, unless Unreadable
+    // is given: then such a value keeps the field's value, its name ("Options\SizeX") is added
+    // to Unreadable and the other values are still read.
+    void LoadFromRegistry(const QString& Key, TRegIniFile* Reg, QStringList* Unreadable = nullptr);
     // Writes the same values as LoadFromRegistry reads, in the same order.
     void SaveToRegistry(const QString& Key, TRegIniFile* Reg) const;
 };

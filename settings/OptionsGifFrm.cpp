@@ -28,7 +28,8 @@ TOptionsGifFrame::TOptionsGifFrame(TOptionsDialog* Owner) : TOptionsFrame(Owner)
 void TOptionsGifFrame::DoLoading()
 {
     const TGameOptions& Options = NewOptions();
-    EditGifDelay->setText(QString::number(Options.GifDelay * MillisecondsPerDelayUnit));
+    // In 64 bits: a stored delay may be any integer.
+    EditGifDelay->setText(QString::number(qint64(Options.GifDelay) * MillisecondsPerDelayUnit));
     EditGifSize->setText(QString::number(Options.GifSize));
 }
 

@@ -1,5 +1,6 @@
 #include "settings/OptionsSceneryFrm.h"
 
+#include "core/FieldLimits.h"
 #include "settings/ErrorReport.h"
 #include "settings/SelColorFrm.h"
 
@@ -179,6 +180,7 @@ void TOptionsSceneryFrame::DoChecking()
     Require(Options.Size.cx >= MinGameSize, InvalidSize);
     Options.Size.cy = EditInteger(EditHeight);
     Require(Options.Size.cy >= MinGameSize, InvalidSize);
+    RequireFieldFits(Options.Size);
     Options.CellSize = EditInteger(EditCellSize);
     Require(Options.CellSize >= 1, QString::fromLatin1(SInvalidCellSize));
     Options.Colors[csSpace] = ColorFrameSpace->SelectedColor();
@@ -188,6 +190,16 @@ void TOptionsSceneryFrame::DoChecking()
     Options.RasterColor = ColorFrameRaster->SelectedColor();
     Options.IsRaster = CheckBoxIsRaster->isChecked();
     Options.IsPitch = CheckBoxIsPitch->isChecked();
+}
+
+// A new size must fit in the memory the machine has free now; the field that exists already
+// is not checked again (its own memory is in use, not free).
+void TOptionsSceneryFrame::RequireFieldFits(const TSize& Size) const
+{
+    if (Size == Dialog()->Options.Size)
+        return;
+    const QString Error = FieldSizeError(Size, FieldByteLimit(AvailableMemory()));
+    Require(Error.isEmpty(), Error);
 }
 
 void TOptionsSceneryFrame::DoStoring()

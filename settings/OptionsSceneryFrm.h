@@ -49,6 +49,8 @@ class TOptionsSceneryFrame : public TOptionsFrame
     // Only the user's edits are coupled: loading shows the stored size as it is, also when it
     // is not square.
     void EditWidthChange(QLineEdit* Edited);
+    // Raises the message of FieldSizeError when a changed size does not fit in memory.
+    void RequireFieldFits(const TSize& Size) const;
     // "Pitch" is enabled exactly while "Visible" is checked.
     void CheckBoxIsRasterClick();
 };

@@ -1,6 +1,8 @@
 #include "ui/MainDlg.h"
 
 #include "about/AboutBox.h"
+#include "core/Exception.h"
+#include "core/FieldLimits.h"
 #include "settings/RegFns.h"
 #include "ui/Cursors.h"
 #include "ui/GifFilm.h"
@@ -128,7 +130,7 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         Guarded([this] {
             FOptions.SaveToRegistry("Options", AppRegistry->Registry());
-            AppRegistry->Registry()->Flush();
+            WriteSettingsFile();
         });
     });
 
@@ -382,9 +384,12 @@ void TMainDialog::ConnectActions()
                 [this, m = mode] { Guarded([this, m] { SetMode(m); }); });
 }
 
+// Nothing stored in the settings file stops the start: a value that cannot be read, or a field
+// that cannot be made, is named in one message and its default is used instead.
 void TMainDialog::FormCreate()
 {
-    AppRegistry->LoadPlacement(this, QString(), TPlacementOptions{poPosition, poSize});
+    QStringList unreadable =
+        AppRegistry->LoadPlacement(this, QString(), TPlacementOptions{poPosition, poSize});
     ActionStartStop->setText("Start");
     QPalette scrollPalette = ScrollBox->palette();
     scrollPalette.setColor(QPalette::Window, VisualStyleBackgroundColor());
@@ -393,7 +398,10 @@ void TMainDialog::FormCreate()
     ScrollBox->viewport()->setAutoFillBackground(true);
 
     FOptions = TGameOptions::Defaults();
-    FOptions.LoadFromRegistry("Options", AppRegistry->Registry());
+    FOptions.LoadFromRegistry("Options", AppRegistry->Registry(), &unreadable);
+    QStringList unusable;
+    for (const QString& name : unreadable)
+        unusable.append(name + ": the stored value cannot be read");
     // A stored cell size below 1 would divide by zero when the mouse is mapped to a cell.
     FOptions.CellSize = std::max(FOptions.CellSize, 1);
 
@@ -401,15 +409,48 @@ void TMainDialog::FormCreate()
     FModeSet = false;
     SetMode(dmPen);
 
-    FGame = std::make_unique<TGame>();
-    FGame->SetSize(FOptions.Size);
-    FGame->SetColors(FOptions.Colors);
-    FGame->SetWrapping(FOptions.IsWrapping);
+    CreateGame(unusable);
 
     UpdateFieldSize();
     UpdateSpeed();
     ActionRaster->setChecked(FOptions.IsRaster);
     LoadCursors();
+    ReportUnusableSettings(unusable);
+}
+
+// The game with the stored size, or with the default size when the stored one cannot be made.
+void TMainDialog::CreateGame(QStringList& Unusable)
+{
+    FGame = std::make_unique<TGame>();
+    try {
+        const QString tooLarge = FieldSizeError(FOptions.Size, FieldByteLimit(AvailableMemory()));
+        if (!tooLarge.isEmpty())
+            throw Exception(tooLarge);
+        FGame->SetSize(FOptions.Size);
+    } catch (const std::exception& e) {
+        Unusable.append(QString("Options\\SizeX, Options\\SizeY (%1 x %2): %3")
+                            .arg(FOptions.Size.cx)
+                            .arg(FOptions.Size.cy)
+                            .arg(MessageOf(e)));
+        FOptions.Size = TGameOptions::Defaults().Size;
+        FGame->SetSize(FOptions.Size);
+    }
+    FGame->SetColors(FOptions.Colors);
+    FGame->SetWrapping(FOptions.IsWrapping);
+}
+
+// One message, shown once the window is up, for everything stored that start-up could not use.
+void TMainDialog::ReportUnusableSettings(const QStringList& Unusable)
+{
+    const QStringList notices = AppRegistry->Registry()->TakeFileNotices();
+    if (Unusable.isEmpty() && notices.isEmpty())
+        return;
+    QStringList paragraphs = notices;
+    if (!Unusable.isEmpty())
+        paragraphs.append(
+            QString("These settings in %1 cannot be used; the defaults are used instead:\n%2")
+                .arg(HiveFileName(AppRegistry->InitialRoot()), Unusable.join('\n')));
+    ReportErrorLater(paragraphs.join("\n\n"));
 }
 
 void TMainDialog::LoadCursors()
@@ -448,7 +489,17 @@ void TMainDialog::FormDestroy()
     SetRunning(false);
     FOptions.SaveToRegistry("Options", AppRegistry->Registry());
     AppRegistry->SavePlacement(this, QString());
-    AppRegistry->Registry()->Flush();
+    WriteSettingsFile();
+}
+
+// Writes what is pending to disk. A failure is told once per run, naming the file and why.
+void TMainDialog::WriteSettingsFile()
+{
+    TRegIniFile* reg = AppRegistry->Registry();
+    if (reg->Flush() || FWriteFailureShown)
+        return;
+    FWriteFailureShown = true;
+    ReportError(reg->WriteFailures().join('\n'));
 }
 
 void TMainDialog::ActionCloseExecute()

@@ -80,6 +80,10 @@ public:
 
     // The live settings and the field, for the window's own tests and tools.
     const TGameOptions& Options() const { return FOptions; }
+    // Takes Edited as the settings and applies the Changed groups, as the Options command does
+    // when the dialog returns. A size that cannot be made leaves the field and the size in the
+    // settings as they were; the other groups are still applied, then the error is raised.
+    void ApplyOptions(const TGameOptions& Edited, const TGameOptions::TOptions& Changed);
     TGame& Game() const { return *FGame; }
     int StepCount() const { return FStepCount; }
 
@@ -156,6 +160,7 @@ private:
     int FGifScale = 1;
     int FGifFrameCount = 0;
     bool FDestroyed = false;
+    bool FWriteFailureShown = false;
     QHash<int, QCursor> FCursors;
     QActionGroup* FModeGroup;
 
@@ -178,6 +183,9 @@ private:
     void ConnectActions();
     void FormCreate();
     void FormDestroy();
+    void CreateGame(QStringList& Unusable);
+    void ReportUnusableSettings(const QStringList& Unusable);
+    void WriteSettingsFile();
     void LoadCursors();
     bool FormMouseWheel(QWheelEvent* Event);
     void ActionCloseExecute();
@@ -253,5 +261,6 @@ private:
     // Options and About (MainDlgOptions.cpp).
     void ActionOptionsExecute();
     void ApplyChangedOptions(const TGameOptions::TOptions& Changed);
+    void ApplySize();
     void ActionAboutExecute();
 };

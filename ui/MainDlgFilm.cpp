@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QScopeGuard>
+#include <algorithm>
 
 bool TMainDialog::Filming() const
 {
@@ -29,7 +30,8 @@ void TMainDialog::SetFilming(bool Value)
 void TMainDialog::StartFilm()
 {
     const TRect region = HasSelection() ? FSelection : FGame->Rect();
-    const int scale = FOptions.GifSize;
+    // Stored settings are taken as they are: the film uses them within the options page's range.
+    const int scale = std::max(FOptions.GifSize, 1);
     const QString tooLarge = TGifFilm::ScreenSizeError(region.Width(), region.Height(), scale);
     if (!tooLarge.isEmpty())
         throw Exception(tooLarge);
@@ -65,7 +67,8 @@ void TMainDialog::EndFilm()
 
 void TMainDialog::AddGifFrame()
 {
-    FGifAnimation->AddFrame(*FGame, FGifRect, FGifScale, FOptions.GifDelay);
+    FGifAnimation->AddFrame(*FGame, FGifRect, FGifScale,
+                            std::clamp(FOptions.GifDelay, 1, TGifFilm::MaxDelay));
     ++FGifFrameCount;
 }
 

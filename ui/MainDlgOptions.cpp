@@ -5,13 +5,21 @@
 #include "ui/MainDlg.h"
 
 #include <QAction>
+#include <exception>
 
 void TMainDialog::ActionOptionsExecute()
 {
     TGameOptions::TOptions changed;
-    if (!TGameOptionsDialog::Execute(FOptions, changed))
+    TGameOptions edited = FOptions;
+    if (!TGameOptionsDialog::Execute(edited, changed))
         return;
-    ApplyChangedOptions(changed);
+    ApplyOptions(edited, changed);
+}
+
+void TMainDialog::ApplyOptions(const TGameOptions& Edited, const TGameOptions::TOptions& Changed)
+{
+    FOptions = Edited;
+    ApplyChangedOptions(Changed);
 }
 
 // Pushes the changed groups of settings into the game and the view, in this order; the other
@@ -19,10 +27,13 @@ void TMainDialog::ActionOptionsExecute()
 void TMainDialog::ApplyChangedOptions(const TGameOptions::TOptions& Changed)
 {
     using O = TGameOptions;
+    std::exception_ptr sizeError;
     if (Changed.contains(O::goSize)) {
-        FGame->SetSize(FOptions.Size);
-        KeepSelectionInField();
-        UpdateFieldSize();
+        try {
+            ApplySize();
+        } catch (...) {
+            sizeError = std::current_exception();
+        }
     }
     if (Changed.contains(O::goColors))
         FGame->SetColors(FOptions.Colors);
@@ -37,6 +48,22 @@ void TMainDialog::ApplyChangedOptions(const TGameOptions::TOptions& Changed)
         UpdateSpeed();
     if (Changed.contains(O::goIsWrapping))
         FGame->SetWrapping(FOptions.IsWrapping);
+    if (sizeError)
+        std::rethrow_exception(sizeError);
+}
+
+// A size that cannot be made (the engine refuses it before it changes anything) leaves the
+// field as it is, and the settings say so, so that no size that failed is ever stored.
+void TMainDialog::ApplySize()
+{
+    try {
+        FGame->SetSize(FOptions.Size);
+    } catch (...) {
+        FOptions.Size = FGame->Size();
+        throw;
+    }
+    KeepSelectionInField();
+    UpdateFieldSize();
 }
 
 void TMainDialog::ActionAboutExecute()

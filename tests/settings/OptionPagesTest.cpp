@@ -3,8 +3,10 @@
 
 #include "GameOptionsFixture.h"
 #include "core/Exception.h"
+#include "core/FieldLimits.h"
 #include "settings/OptionsGifFrm.h"
 
+#include <QRegularExpression>
 #include <functional>
 #include <span>
 
@@ -385,4 +387,47 @@ TEST_F(OptionPagesTest, APageOfAnotherDialogRaisesAnInvalidTypecast)
 
     TGameOptionsDialog Game(nullptr);
     EXPECT_EQ((new TOptionsGifFrame(&Game))->Dialog(), &Game);
+}
+
+TEST_F(OptionPagesTest, UniverseRefusesASizeTheMachineCannotHoldAndNamesTheLargest)
+{
+    for (const QString Typed : {"100000", "46341"}) { // the latter is just past 2^31 cells
+        SCOPED_TRACE(Typed.toStdString());
+        TGameOptions Options = Unusual();
+        TGameOptions::TOptions Changed;
+        QString Message;
+        const bool Result = RunDialog(Options, Changed, [&](TGameOptionsDialog* Dialog) {
+            ShowChapter(Dialog, "Universe");
+            Type(Find(Dialog, "EditWidth"), Typed); // "Square" is checked: the height follows
+            Message = ClickOkExpectingMessage(Dialog);
+            Click(Dialog->ButtonCancel);
+        });
+        EXPECT_FALSE(Result);
+        EXPECT_PRED_FORMAT2(Same, Options, Unusual());
+        const QRegularExpressionMatch Match =
+            QRegularExpression("^A field of " + Typed + " x " + Typed +
+                               " cells does not fit in the memory of this machine; the largest "
+                               "square field it can make is (\\d+) x \\1 \\(\\d+ cells\\)\\.$")
+                .match(Message);
+        ASSERT_TRUE(Match.hasMatch()) << Message.toStdString();
+        const int Edge = Match.captured(1).toInt();
+        const qsizetype Limit = FieldByteLimit(AvailableMemory());
+        EXPECT_LE(FieldBytes({Edge, Edge}), Limit);
+        EXPECT_GT(FieldBytes({Edge + 1, Edge + 1}), Limit);
+    }
+}
+
+TEST_F(OptionPagesTest, TheSizeOfTheFieldThatExistsIsNotCheckedAgainstFreeMemory)
+{
+    // The field's own memory is in use, not free: keeping its size is always allowed, even one
+    // that a check against free memory would refuse.
+    TGameOptions Options = Unusual();
+    Options.Size = {100000, 100000};
+    TGameOptions::TOptions Changed;
+    const bool Result = RunDialog(Options, Changed, [&](TGameOptionsDialog* Dialog) {
+        ShowChapter(Dialog, "Universe");
+        ClickOkToClose(Dialog);
+    });
+    EXPECT_TRUE(Result);
+    EXPECT_PRED_FORMAT2(Same, Changed, TGameOptions::TOptions{});
 }

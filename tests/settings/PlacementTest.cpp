@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <limits>
 
 class PlacementTest : public SettingsTest
 {
@@ -43,9 +44,9 @@ protected:
     std::unique_ptr<TAppRegistry> FApp;
 };
 
-TEST(KeepOnMonitor, KeepsAtLeastHalfOfTheWindowOnMonitor0)
+TEST(KeepOnMonitor, KeepsAtLeastHalfOfTheWindowOnTheMonitor)
 {
-    const TSize Monitor{1920, 1080};
+    const TRect Monitor{0, 0, 1920, 1080};
     struct Case
     {
         TBounds stored;
@@ -58,14 +59,38 @@ TEST(KeepOnMonitor, KeepsAtLeastHalfOfTheWindowOnMonitor0)
              {{1720, 10, 400, 300}, {1720, 10, 400, 300}},      // not beyond
              {{-302, 10, 601, 300}, {0, 10, 601, 300}},         // half rounds down: 299 < 300
              {{-301, 10, 601, 300}, {-301, 10, 601, 300}},      // 300 is enough
-             {{10, -250, 300, 400}, {10, 0, 300, 400}},         // 150 < 200
-             {{10, -150, 300, 400}, {10, -150, 300, 400}},      // 250 >= 200
+             {{10, -250, 300, 400}, {10, 0, 300, 400}},         // top edge above the monitor
+             {{10, -1, 300, 400}, {10, 0, 300, 400}},           // title bar and menu stay reachable
              {{10, 1000, 300, 300}, {10, 780, 300, 300}},       // 1000 > 930
              {{5000, 5000, 300, 300}, {1620, 780, 300, 300}},   // both edges at once
          }) {
-        EXPECT_EQ(KeepOnMonitor(c.stored, Monitor, true), c.placed)
+        EXPECT_EQ(KeepOnMonitor(c.stored, Monitor), c.placed)
             << c.stored.Left << "," << c.stored.Top;
-        EXPECT_EQ(KeepOnMonitor(c.stored, Monitor, false), c.stored);
+    }
+}
+
+TEST(KeepOnMonitor, LimitsTheSizeToTheMonitorAndSurvivesAnyStoredNumber)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    const TRect Monitor{1920, 24, 3200, 1024}; // a second monitor, 1280 x 1000, below a panel
+    struct Case
+    {
+        TBounds stored;
+        TBounds placed;
+    };
+    for (const Case c : {
+             Case{{2000, 100, 100000, 100000}, {2000, 100, 1280, 1000}},
+             {{Max, Max, Max, Max}, {1920, 24, 1280, 1000}},
+             {{Max - 10, Max - 10, 400, 300}, {2800, 724, 400, 300}},
+             {{Min, Min, 400, 300}, {1920, 24, 400, 300}},
+             {{Min, Min, Min, Min}, {1920, 24, 1, 1}},
+             {{2000, 100, 0, -5}, {2000, 100, 1, 1}},
+             {{2100, 200, 500, 400}, {2100, 200, 500, 400}},
+         }) {
+        EXPECT_EQ(KeepOnMonitor(c.stored, Monitor), c.placed)
+            << c.stored.Left << "," << c.stored.Top << " " << c.stored.Width << "x"
+            << c.stored.Height;
     }
 }
 
@@ -158,14 +183,39 @@ TEST_F(PlacementTest, LoadPlacementUsesTheKeyAndKeepsWhatIsMissing)
     EXPECT_FALSE(Reg->HasCurrentKey());
 }
 
-TEST_F(PlacementTest, LoadPlacementKeepsHalfTheWindowOnMonitor0)
+TEST_F(PlacementTest, LoadPlacementBringsTheWindowOntoTheMonitor)
 {
-    const QRect Screen = QGuiApplication::primaryScreen()->geometry();
-    StorePlacement("Far", Screen.width() + 50, -1000, 400, 300);
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        TBounds stored;
+        TBounds placed;
+    };
+    for (const Case& c :
+         {Case{{Screen.right() + 50, -1000, 400, 300},
+               {Screen.x() + Screen.width() - 400, Screen.y(), 400, 300}},
+          // What a window far too large once left behind: it comes back within the monitor.
+          {{0, 0, 100000, 100000}, {Screen.x(), Screen.y(), Screen.width(), Screen.height()}}}) {
+        StorePlacement("Far", c.stored.Left, c.stored.Top, c.stored.Width, c.stored.Height);
+        QWidget Form;
+        Form.setObjectName("Far");
+        EXPECT_TRUE(FApp->LoadPlacement(&Form, QString(), {poPosition, poSize}).isEmpty());
+        EXPECT_EQ(BoundsOf(Form), c.placed) << c.stored.Left << "," << c.stored.Width;
+    }
+}
+
+TEST_F(PlacementTest, UnreadablePlacementValuesKeepTheFormsOwnAndAreNamed)
+{
+    StorePlacement("MainDialog", 30, 40, 320, 240);
+    TRegIniFile* Reg = FApp->Registry();
+    ASSERT_TRUE(Reg->OpenKey("MainDialog", false));
+    Reg->WriteBinaryData("Width", QByteArray("\x01\x02"));
     QWidget Form;
-    Form.setObjectName("Far");
-    FApp->LoadPlacement(&Form, QString(), {poPosition, poSize});
-    EXPECT_EQ(BoundsOf(Form), (TBounds{Screen.width() - 400, 0, 400, 300}));
+    Form.setObjectName("MainDialog");
+    Form.resize(200, 150);
+    const QStringList Unreadable = FApp->LoadPlacement(&Form, QString(), {poPosition, poSize});
+    EXPECT_EQ(Unreadable, QStringList{"MainDialog\\Width"});
+    EXPECT_EQ(BoundsOf(Form), (TBounds{30, 40, 200, 240}));
 }
 
 TEST_F(PlacementTest, FirstStartCentresADialogByTheMainWindowsSize)

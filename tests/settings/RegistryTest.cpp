@@ -271,23 +271,64 @@ TEST_F(RegistryTest, WritingWithoutAnOpenKeyFails)
     EXPECT_THROW(Reg.WriteInteger("", "Name", 1), Exception);
 }
 
-TEST_F(RegistryTest, UnparsableFileReadsAsEmptyAndIsReplacedOnWrite)
+TEST_F(RegistryTest, ABadLineCostsOnlyItselfAndTheFileIsKeptAside)
 {
-    const QByteArray Broken = "[Software]\nVeltrix\\Speed=7\n[Broken\nX=1\n";
-    WriteUserFile(Broken);
+    const QByteArray Damaged = "[Software]\nVeltrix\\Speed=7\n[Oops\nX=1\nnonsense\n"
+                               "[Software]\nVeltrix\\Size=5\n";
+    WriteUserFile(Damaged);
     {
         TRegIniFile Reg;
-        EXPECT_FALSE(Reg.KeyExists("\\Software\\Veltrix"));
-        EXPECT_EQ(Reg.ReadInteger("\\Software\\Veltrix", "Speed", 3), 3);
+        EXPECT_EQ(Reg.ReadInteger("\\Software\\Veltrix", "Speed", 3), 7);
+        EXPECT_EQ(Reg.ReadInteger("\\Software\\Veltrix", "Size", 3), 5);
+        EXPECT_EQ(Reg.ReadInteger("\\Oops", "X", 3), 1);
+        const QStringList Notices = Reg.TakeFileNotices();
+        ASSERT_EQ(Notices.size(), 1);
+        EXPECT_TRUE(Notices[0].contains("3, 5")) << Notices[0].toStdString();
+        EXPECT_TRUE(Notices[0].contains(UserFile())) << Notices[0].toStdString();
+        EXPECT_TRUE(Reg.TakeFileNotices().isEmpty());
         ASSERT_TRUE(Reg.OpenKey("\\Software\\Veltrix", true));
         Reg.WriteInteger("", "Speed", 10);
+        EXPECT_TRUE(Reg.Flush());
+        EXPECT_TRUE(Reg.WriteFailures().isEmpty());
     }
     EXPECT_EQ(OnDisk(UserFile())->status(), QSettings::NoError);
     EXPECT_EQ(Stored("Software/Veltrix/Speed"), QString("10"));
-    EXPECT_FALSE(StoredKeys().contains("Broken/X"));
+    EXPECT_EQ(Stored("Software/Veltrix/Size"), QString("5"));
     QFile Kept(UserFile() + ".broken");
     ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(Kept.readAll(), Broken);
+    EXPECT_EQ(Kept.readAll(), Damaged);
+}
+
+TEST_F(RegistryTest, AFileThatIsNoTextOfSettingsIsMovedAsideUnderAFreeName)
+{
+    QByteArray RandomBytes;
+    for (int I = 0; I < 512; ++I)
+        RandomBytes += char((I * 167 + 13) % 256);
+    const QString Text = "[Software]\nVeltrix\\Speed=7\n";
+    const QByteArray Utf16(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+    const QString Broken = UserFile() + ".broken";
+    // Each start with a damaged file keeps that file; none replaces the one kept before.
+    const QByteArray Files[] = {RandomBytes, "\xFF\xFE" + Utf16, "[Software]\nVeltrix\\Speed=\x01\x00"};
+    const QString KeptAs[] = {Broken, Broken + ".1", Broken + ".2"};
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        WriteUserFile(Files[I]);
+        {
+            TRegIniFile Reg;
+            EXPECT_FALSE(Reg.KeyExists("\\Software\\Veltrix"));
+            const QStringList Notices = Reg.TakeFileNotices();
+            ASSERT_EQ(Notices.size(), 1);
+            EXPECT_TRUE(Notices[0].contains(KeptAs[I])) << Notices[0].toStdString();
+            ASSERT_TRUE(Reg.OpenKey("\\Software\\Veltrix", true));
+            Reg.WriteInteger("", "Speed", 10);
+        }
+        EXPECT_EQ(Stored("Software/Veltrix/Speed"), QString("10"));
+        for (int J = 0; J <= I; ++J) {
+            QFile Kept(KeptAs[J]);
+            ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(Kept.readAll(), Files[J]);
+        }
+    }
 }
 
 TEST_F(RegistryTest, FolderThatCannotBeWrittenDoesNotFail)
@@ -301,6 +342,11 @@ TEST_F(RegistryTest, FolderThatCannotBeWrittenDoesNotFail)
     Reg->WriteInteger("Options", "Speed", 10);
     EXPECT_EQ(Reg->ReadInteger("Options", "Speed", 0), 10);
     EXPECT_FALSE(Reg->Flush());
+    ASSERT_EQ(Reg->WriteFailures().size(), 1);
+    const QString Failure = Reg->WriteFailures()[0];
+    EXPECT_TRUE(Failure.contains(UserFile())) << Failure.toStdString();
+    EXPECT_TRUE(Failure.contains(ConfigPath() + "/Veltrix is a file, not a folder"))
+        << Failure.toStdString();
     EXPECT_NO_THROW(Reg.reset());
     EXPECT_TRUE(QFileInfo(ConfigPath() + "/Veltrix").isFile());
 }

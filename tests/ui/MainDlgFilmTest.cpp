@@ -163,3 +163,27 @@ TEST_F(FilmTest, ClosingWithoutARunDropsTheFilmWithoutAQuestion)
     QTest::qWait(100);
     EXPECT_FALSE(asked);
 }
+
+TEST_F(FilmTest, StoredFilmSettingsOutOfRangeAreUsedWithinIt)
+{
+    Store("Options/GifSize", "0");
+    Store("Options/GifDelay", "0");
+    Window.reset();
+    Window = OpenWindow();
+    Window->ActionFilm->trigger();
+    ASSERT_TRUE(Window->Filming());
+    Window->ActionStep->trigger();
+    StopFilmAndSave("stored.gif");
+    QImageReader reader(PathOf("stored.gif"), "gif");
+    const QImage first = reader.read();
+    EXPECT_EQ(first.size(), QSize(100, 100)); // one pixel per cell
+    // The delay as the first graphic control block stores it, in hundredths of a second (Qt's
+    // reader reports tiny delays as 100 ms, so the bytes are read here).
+    QFile film(PathOf("stored.gif"));
+    ASSERT_TRUE(film.open(QIODevice::ReadOnly));
+    const QByteArray bytes = film.readAll();
+    const qsizetype control = bytes.indexOf(QByteArray("\x21\xF9\x04", 3));
+    ASSERT_GE(control, 0);
+    ASSERT_GT(bytes.size(), control + 6);
+    EXPECT_EQ(uint8_t(bytes[control + 4]) | uint8_t(bytes[control + 5]) << 8, 1);
+}

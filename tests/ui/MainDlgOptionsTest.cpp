@@ -1,4 +1,5 @@
 #include "about/AboutBox.h"
+#include "core/Exception.h"
 #include "settings/GameOptionsDlg.h"
 #include "settings/SelColorFrm.h"
 #include "tests/ui/WindowFixture.h"
@@ -156,4 +157,22 @@ TEST_F(OptionsCommandTest, AboutShowsTheProgramsVersion)
     EXPECT_EQ(labels[1], "Morvane");
     EXPECT_TRUE(labels[2].startsWith("Version 1.")) << labels[2].toStdString();
     EXPECT_EQ(labels[3], QString::fromUtf8("Copyright © 2026 Veltrix"));
+}
+
+TEST_F(OptionsCommandTest, ASizeThatCannotBeMadeKeepsTheFieldAndAppliesTheOtherChanges)
+{
+    using O = TGameOptions;
+    TGameOptions edited = Window->Options();
+    edited.Size = {100000, 100000};
+    edited.Colors[csAlive] = 0x00FF00;
+    edited.Speed = 3;
+    EXPECT_THROW(Window->ApplyOptions(edited, {O::goSize, O::goColors, O::goSpeed}), Exception);
+    EXPECT_EQ(Window->Options().Size, (TSize{100, 100}));
+    EXPECT_EQ(Window->Game().Size(), (TSize{100, 100}));
+    EXPECT_EQ(Window->Game().Colors()[csAlive], 0x00FF00);
+    EXPECT_EQ(Window->Timer->interval(), 400);
+    // What is stored at exit is the field that exists, so the next start is a normal one.
+    Window->close();
+    EXPECT_EQ(StoredValue("Options/SizeX").toString(), "100");
+    EXPECT_EQ(StoredValue("Options/SizeY").toString(), "100");
 }

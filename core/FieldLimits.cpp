@@ -1,0 +1,73 @@
+#include "core/FieldLimits.h"
+
+#include <QFile>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+// "MemAvailable:   123456 kB" from /proc/meminfo; -1 when the line is not there.
+qsizetype MemAvailableFromProc()
+{
+    QFile File(QStringLiteral("/proc/meminfo"));
+    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    while (!File.atEnd()) {
+        const QByteArray Line = File.readLine();
+        if (!Line.startsWith("MemAvailable:"))
+            continue;
+        const QList<QByteArray> Fields = Line.simplified().split(' ');
+        bool Ok = false;
+        const qsizetype Kilobytes = Fields.size() >= 2 ? Fields[1].toLongLong(&Ok) : 0;
+        return Ok ? Kilobytes * 1024 : -1;
+    }
+    return -1;
+}
+
+// The edge of the largest square field within Limit bytes.
+int LargestSquareEdge(qsizetype Limit)
+{
+    const double Cells = static_cast<double>(std::max<qsizetype>(Limit, 0));
+    qsizetype Edge = static_cast<qsizetype>(std::sqrt(Cells));
+    while (Edge > 0 && FieldBytes(TSize{int(Edge), int(Edge)}) > Limit)
+        --Edge;
+    return int(Edge);
+}
+
+} // namespace
+
+qsizetype FieldBytes(const TSize& Size)
+{
+    const qsizetype Width = std::max(Size.cx, 0);
+    const qsizetype Height = std::max(Size.cy, 0);
+    return (Width + 3) / 4 * 4 * Height;
+}
+
+qsizetype AvailableMemory()
+{
+    if (const qsizetype Available = MemAvailableFromProc(); Available >= 0)
+        return Available;
+    const long Pages = sysconf(_SC_AVPHYS_PAGES);
+    const long PageSize = sysconf(_SC_PAGESIZE);
+    return Pages > 0 && PageSize > 0 ? qsizetype(Pages) * PageSize : 0;
+}
+
+qsizetype FieldByteLimit(qsizetype Available)
+{
+    return std::min<qsizetype>(std::max<qsizetype>(Available, 0) / 2, INT_MAX);
+}
+
+QString FieldSizeError(const TSize& Size, qsizetype Limit)
+{
+    if (FieldBytes(Size) <= Limit)
+        return QString();
+    const int Edge = LargestSquareEdge(Limit);
+    return QStringLiteral("A field of %1 x %2 cells does not fit in the memory of this machine; "
+                          "the largest square field it can make is %4 x %4 (%3 cells).")
+        .arg(Size.cx)
+        .arg(Size.cy)
+        .arg(qsizetype(Edge) * Edge)
+        .arg(Edge);
+}

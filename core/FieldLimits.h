@@ -1,0 +1,27 @@
+#pragma once
+// How large a field this machine can hold. Linux grants huge allocations and fails only when the
+// pages are touched, so a size is checked against the memory the machine has free before the
+// field is made, not by trying.
+
+#include "core/Types.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// The bytes the field bitmap of Size takes: rows rounded up to 4 bytes. Computed in 64 bits.
+qsizetype FieldBytes(const TSize& Size);
+
+// The memory the machine has free now, in bytes: MemAvailable of /proc/meminfo, else the free
+// physical pages.
+qsizetype AvailableMemory();
+
+// The most bytes a field may take while Available bytes are free: half of them, because a copy
+// of the whole field (a turn, the clipboard, a film frame) must fit beside it; and below 2^31,
+// because a field has fewer than 2^31 cells.
+qsizetype FieldByteLimit(qsizetype Available);
+
+// Empty when a field of Size fits within Limit bytes; otherwise the message that says so and
+// names the largest square field that fits: "A field of 100000 x 100000 cells does not fit in
+// the memory of this machine; the largest square field it can make is 1000 x 1000 (1000000
+// cells)."
+QString FieldSizeError(const TSize& Size, qsizetype Limit);

@@ -1,0 +1,41 @@
+#include "core/FieldLimits.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+
+TEST(FieldLimits, AFieldFitsWhenItsAlignedRowsFitTheLimit)
+{
+    struct Case
+    {
+        TSize size;
+        qsizetype limit;
+        bool fits;
+    };
+    for (const Case c : {Case{{1000, 1000}, 1000000, true},
+                         {{1001, 1000}, 1000000, false}, // rows of 1004 bytes
+                         {{997, 1000}, 1000000, true},
+                         {{1000, 1001}, 1000000, false},
+                         {{100000, 100000}, INT_MAX, false},
+                         {{INT_MAX, INT_MAX}, INT_MAX, false},
+                         {{46340, 46340}, INT_MAX, true}}) {
+        EXPECT_EQ(FieldSizeError(c.size, c.limit).isEmpty(), c.fits)
+            << c.size.cx << "x" << c.size.cy << " within " << c.limit;
+    }
+}
+
+TEST(FieldLimits, TheMessageNamesTheSizeAndTheLargestSquareThatFits)
+{
+    EXPECT_EQ(FieldSizeError({100000, 100000}, 1000000),
+              "A field of 100000 x 100000 cells does not fit in the memory of this machine; the "
+              "largest square field it can make is 1000 x 1000 (1000000 cells).");
+    // 1003 x 1003 cells would fit as bytes, but its rows take 1004 bytes each: 1007012 bytes.
+    EXPECT_TRUE(FieldSizeError({5000, 1000}, 1003 * 1003).contains("is 1002 x 1002"));
+}
+
+TEST(FieldLimits, HalfTheFreeMemoryAndNeverTwoToTheThirtyOneBytes)
+{
+    EXPECT_EQ(FieldByteLimit(1000), 500);
+    EXPECT_EQ(FieldByteLimit(qsizetype(64) << 30), INT_MAX);
+    EXPECT_EQ(FieldByteLimit(-1), 0);
+    EXPECT_GT(AvailableMemory(), 0);
+}

@@ -1,6 +1,8 @@
-// Pattern files of TGame: the ".cells" text format and the field bitmap as a ".bmp" file.
+// Pattern files of TGame: the ".cells" text format and the field bitmap as a ".bmp" file; the
+// ".rle" format has a file of its own.
 
 #include "core/GameCore.h"
+#include "core/RleFile.h"
 #include "settings/StrFns.h"
 
 #include <QFile>
@@ -16,7 +18,8 @@ namespace {
 enum class TFileType
 {
     Cells,
-    Bitmap
+    Bitmap,
+    Rle
 };
 
 QChar AsciiLower(QChar c)
@@ -50,6 +53,8 @@ TFileType FileTypeOf(const QString& Filename)
         return TFileType::Cells;
     if (extension == u".bmp")
         return TFileType::Bitmap;
+    if (extension == u".rle")
+        return TFileType::Rle;
     throw Exception("Unknown file type.");
 }
 
@@ -216,18 +221,30 @@ void AllowFieldSizedImages()
 
 void TGame::LoadFromFile(const QString& Filename)
 {
-    if (FileTypeOf(Filename) == TFileType::Bitmap)
-        ReadBitmapFile(Filename);
-    else
-        ReadCellsFile(Filename);
+    switch (FileTypeOf(Filename)) {
+    case TFileType::Bitmap:
+        return ReadBitmapFile(Filename);
+    case TFileType::Rle:
+        return ReadRle(*this, ReadWholeFile(Filename));
+    case TFileType::Cells:
+        return ReadCellsFile(Filename);
+    }
 }
 
 void TGame::SaveToFile(const QString& Filename) const
 {
-    if (FileTypeOf(Filename) == TFileType::Bitmap)
-        WriteBitmapFile(Filename);
-    else
-        WriteCellsFile(Filename);
+    switch (FileTypeOf(Filename)) {
+    case TFileType::Bitmap:
+        return WriteBitmapFile(Filename);
+    case TFileType::Rle: {
+        QSaveFile file(Filename);
+        OpenForSaving(file);
+        WriteRle(*this, [&file](QByteArrayView Bytes) { WriteBytes(file, Bytes); });
+        return CommitSaving(file);
+    }
+    case TFileType::Cells:
+        return WriteCellsFile(Filename);
+    }
 }
 
 bool TGame::CutPrefix(const QString& Line, const QString& Prefix, QString& Rest)

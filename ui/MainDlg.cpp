@@ -77,6 +77,7 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     CreateStatusBar();
     CreateFileDialogs();
     ConnectActions();
+    setAcceptDrops(true);
     resize(DesignClientSize.width(),
            DesignClientSize.height() + menuBar()->sizeHint().height());
 
@@ -271,12 +272,17 @@ void TMainDialog::CreateFileDialogs()
         dialog->setNameFilter(Filter);
         return dialog;
     };
-    OpenDialog = makeDialog("OpenDialog", "Cell Files (*.cells *.bmp)");
+    const QString patternFilters = "Cell Files (*.cells *.bmp *.rle);;RLE Files (*.rle)";
+    OpenDialog = makeDialog("OpenDialog", patternFilters);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    SaveDialog = makeDialog("SaveDialog", "Cell Files (*.cells *.bmp)");
+    SaveDialog = makeDialog("SaveDialog", patternFilters);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setDefaultSuffix("cells");
+    // A name typed without an extension while the RLE filter is chosen is saved as RLE.
+    connect(SaveDialog, &QFileDialog::filterSelected, this, [this](const QString& Filter) {
+        SaveDialog->setDefaultSuffix(Filter.startsWith("RLE") ? "rle" : "cells");
+    });
     SaveGifDialog = makeDialog("SaveGifDialog", "GIF Images (*.gif)");
     SaveGifDialog->setAcceptMode(QFileDialog::AcceptSave);
 }

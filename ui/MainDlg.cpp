@@ -279,10 +279,6 @@ void TMainDialog::CreateFileDialogs()
     SaveDialog = makeDialog("SaveDialog", patternFilters);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setDefaultSuffix("cells");
-    // A name typed without an extension while the RLE filter is chosen is saved as RLE.
-    connect(SaveDialog, &QFileDialog::filterSelected, this, [this](const QString& Filter) {
-        SaveDialog->setDefaultSuffix(Filter.startsWith("RLE") ? "rle" : "cells");
-    });
     SaveGifDialog = makeDialog("SaveGifDialog", "GIF Images (*.gif)");
     SaveGifDialog->setAcceptMode(QFileDialog::AcceptSave);
 }

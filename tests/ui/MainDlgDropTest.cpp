@@ -175,9 +175,4 @@ TEST_F(DropTest, FileDialogsOfferRleFiles)
     const QStringList filters = {"Cell Files (*.cells *.bmp *.rle)", "RLE Files (*.rle)"};
     EXPECT_EQ(Window->OpenDialog->nameFilters(), filters);
     EXPECT_EQ(Window->SaveDialog->nameFilters(), filters);
-    // A name typed without an extension gets that of the chosen filter.
-    Window->SaveDialog->selectNameFilter(filters[1]);
-    EXPECT_EQ(Window->SaveDialog->defaultSuffix(), "rle");
-    Window->SaveDialog->selectNameFilter(filters[0]);
-    EXPECT_EQ(Window->SaveDialog->defaultSuffix(), "cells");
 }

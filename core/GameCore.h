@@ -75,8 +75,9 @@ public:
     void MoveRect(const TRect& Src, TPoint Dst, bool Clear);
     TRect Transform(const TRect& ARect, TTransformation Transformation);
 
-    // Pattern files. The extension chooses the format: ".cells" (also when there is none) or
-    // ".bmp", in any case; any other raises "Unknown file type." before the file is touched.
+    // Pattern files. The extension chooses the format: ".cells" (also when there is none),
+    // ".bmp" or ".rle", in any case; any other raises "Unknown file type." before the file is
+    // touched. An ".rle" file with a bounded grid also sets Wrapping (core/RleFile.h).
     // Loading replaces the pattern; a ".cells" file without its header raises "Invalid file.".
     // Saving replaces the file only once every byte is written. File errors carry the system's
     // message.

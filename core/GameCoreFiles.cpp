@@ -1,9 +1,12 @@
-// Pattern files of TGame: the ".cells" text format and the field bitmap as a ".bmp" file.
+// Pattern files of TGame: the ".cells" text format and the field bitmap as a ".bmp" file; the
+// ".rle" format has a file of its own.
 
 #include "core/BmpFile.h"
 #include "core/CellsFile.h"
 #include "core/FileAccess.h"
 #include "core/GameCore.h"
+#include "core/RleFile.h"
+#include "settings/StrFns.h"
 
 #include <QFile>
 #include <algorithm>
@@ -13,7 +16,8 @@ namespace {
 enum class TFileType
 {
     Cells,
-    Bitmap
+    Bitmap,
+    Rle
 };
 
 QString AsciiLower(QStringView Text)
@@ -42,6 +46,8 @@ TFileType FileTypeOf(const QString& Filename)
         return TFileType::Cells;
     if (extension == u".bmp")
         return TFileType::Bitmap;
+    if (extension == u".rle")
+        return TFileType::Rle;
     throw Exception("Unknown file type.");
 }
 
@@ -49,18 +55,32 @@ TFileType FileTypeOf(const QString& Filename)
 
 void TGame::LoadFromFile(const QString& Filename)
 {
-    if (FileTypeOf(Filename) == TFileType::Bitmap)
-        ReadBitmapFile(Filename);
-    else
-        ReadCellsFile(Filename);
+    switch (FileTypeOf(Filename)) {
+    case TFileType::Bitmap:
+        return ReadBitmapFile(Filename);
+    case TFileType::Rle: {
+        QFile file(Filename);
+        OpenForReading(file);
+        return ReadRle(*this, file.readAll());
+    }
+    case TFileType::Cells:
+        return ReadCellsFile(Filename);
+    }
 }
 
 void TGame::SaveToFile(const QString& Filename) const
 {
-    if (FileTypeOf(Filename) == TFileType::Bitmap)
-        WriteBitmapFile(Filename);
-    else
-        WriteCellsFile(Filename);
+    switch (FileTypeOf(Filename)) {
+    case TFileType::Bitmap:
+        return WriteBitmapFile(Filename);
+    case TFileType::Rle: {
+        TSavedFile file(Filename);
+        WriteRle(*this, [&file](QByteArrayView Bytes) { file.Write(Bytes); });
+        return file.Commit();
+    }
+    case TFileType::Cells:
+        return WriteCellsFile(Filename);
+    }
 }
 
 bool TGame::CutPrefix(const QString& Line, const QString& Prefix, QString& Rest)

@@ -40,7 +40,8 @@ constexpr QSize DesignClientSize(819, 579);
 constexpr int PanelTextMargin = 3;
 
 // The file filters of the pattern dialogs, first the designed one (Qt splits patterns on blanks).
-const QStringList PatternFilters = {QStringLiteral("Cell Files (*.cells *.bmp)")};
+const QStringList PatternFilters = {QStringLiteral("Cell Files (*.cells *.bmp *.rle)"),
+                                     QStringLiteral("RLE Files (*.rle)")};
 // Any existing file may be opened: a name without an extension reads as ".cells", another
 // extension ends in "Unknown file type.".
 const QString AllFilesFilter = QStringLiteral("All files (*)");
@@ -119,6 +120,7 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     CreateStatusBar();
     CreateFileDialogs();
     ConnectActions();
+    setAcceptDrops(true);
     resize(DesignClientSize.width(),
            DesignClientSize.height() + menuBar()->sizeHint().height());
 

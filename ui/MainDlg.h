@@ -19,6 +19,7 @@ class QAction;
 class QActionGroup;
 class QFileDialog;
 class QLabel;
+class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QSlider;
@@ -139,6 +140,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    // A pattern file dropped on the window is opened, or added with Shift held
+    // (MainDlgCommands.cpp).
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     TGameOptions FOptions;
@@ -234,6 +239,9 @@ private:
     // File and edit commands (MainDlgCommands.cpp).
     std::unique_ptr<TGame> LoadGame(const QString& FileName) const;
     bool ChooseFile(QFileDialog* Dialog);
+    void OpenPattern(const QString& FileName);
+    void AddPattern(const QString& FileName);
+    static QString DroppedPatternFile(const QMimeData* Data);
     void KeepSelectionInField();
     void ActionNewExecute();
     void ActionOpenExecute();

@@ -4,7 +4,10 @@
 #include "ui/MainDlg.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
 
 namespace {
 
@@ -24,6 +27,8 @@ std::unique_ptr<TGame> TMainDialog::LoadGame(const QString& FileName) const
 {
     auto game = std::make_unique<TGame>();
     game->SetColors(FOptions.Colors);
+    // A file that fixes its edges (an RLE torus or plane) changes this; others leave it.
+    game->SetWrapping(FOptions.IsWrapping);
     game->LoadFromFile(FileName);
     return game;
 }
@@ -51,9 +56,13 @@ void TMainDialog::ActionNewExecute()
 
 void TMainDialog::ActionOpenExecute()
 {
-    if (!ChooseFile(OpenDialog))
-        return;
-    const std::unique_ptr<TGame> loaded = LoadGame(FFilename);
+    if (ChooseFile(OpenDialog))
+        OpenPattern(FFilename);
+}
+
+void TMainDialog::OpenPattern(const QString& FileName)
+{
+    const std::unique_ptr<TGame> loaded = LoadGame(FileName);
     FGame->Assign(*loaded);
     FGame->SetColors(FOptions.Colors);
     FGame->SetName(loaded->Name());
@@ -62,19 +71,73 @@ void TMainDialog::ActionOpenExecute()
     FOptions.Comments = loaded->Comments().join('\n');
     KeepSelectionInField();
     UpdateFieldSize();
+    // The pattern was made for these edges: switch them as the options dialog would.
+    if (loaded->Wrapping() != FOptions.IsWrapping) {
+        FOptions.IsWrapping = loaded->Wrapping();
+        ApplyChangedOptions({TGameOptions::goIsWrapping});
+    }
     Redraw();
 }
 
 void TMainDialog::ActionOpenAddExecute()
 {
-    if (!ChooseFile(OpenDialog))
-        return;
-    const std::unique_ptr<TGame> loaded = LoadGame(FFilename);
+    if (ChooseFile(OpenDialog))
+        AddPattern(FFilename);
+}
+
+void TMainDialog::AddPattern(const QString& FileName)
+{
+    const std::unique_ptr<TGame> loaded = LoadGame(FileName);
     const TPoint at = HasSelection() ? TPoint{FSelection.Left, FSelection.Top} : TPoint{0, 0};
     FGame->Insert(*loaded, at);
     FSelection = ClipToField({at.X, at.Y, at.X + loaded->Width(), at.Y + loaded->Height()});
     SetMode(dmSelect);
     Redraw();
+}
+
+// The one local pattern file a drag carries, by its extension; empty for any other drag.
+QString TMainDialog::DroppedPatternFile(const QMimeData* Data)
+{
+    if (!Data || Data->urls().size() != 1 || !Data->urls().constFirst().isLocalFile())
+        return {};
+    const QFileInfo file(Data->urls().constFirst().toLocalFile());
+    static const QStringList Extensions = {"cells", "bmp", "rle"};
+    if (file.isDir() || !Extensions.contains(file.suffix(), Qt::CaseInsensitive))
+        return {};
+    return file.filePath();
+}
+
+// Other drags are refused here, so the cursor shows that they cannot be dropped. A pattern is
+// always taken as a copy: a move would let the source delete the file.
+void TMainDialog::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (DroppedPatternFile(Event->mimeData()).isEmpty() ||
+        !(Event->possibleActions() & Qt::CopyAction)) {
+        Event->ignore();
+        return;
+    }
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+}
+
+void TMainDialog::dropEvent(QDropEvent* Event)
+{
+    const QString fileName = DroppedPatternFile(Event->mimeData());
+    if (fileName.isEmpty()) {
+        Event->ignore();
+        return;
+    }
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+    const bool add = Event->modifiers().testFlag(Qt::ShiftModifier);
+    // The message of a failure waits until the drop is over, so the source is not kept waiting.
+    GuardedLater([this, &fileName, add] {
+        FFilename = fileName;
+        if (add)
+            AddPattern(FFilename);
+        else
+            OpenPattern(FFilename);
+    });
 }
 
 void TMainDialog::ActionSaveAsExecute()

@@ -18,6 +18,7 @@ enum TExpected
 {
     Cells,
     Bitmap,
+    Rle,
     Unknown
 };
 
@@ -31,9 +32,11 @@ TEST(PatternFile, ExtensionChoosesTheFormatAndTheNameIsUsedUnchanged)
         TExpected format;
     };
     const TCase cases[] = {
-        {"p.cells", Cells}, {"p.CeLLs", Cells},       {"p", Cells},         {"dir.v2/p", Cells},
-        {".cells", Cells},  {"p.bmp", Bitmap},        {"p.BMP", Bitmap},    {"p.", Unknown},
-        {"p.txt", Unknown}, {"p.cells.bak", Unknown}, {"p.bmp:1", Unknown}, {"p.cells\\q", Unknown},
+        {"p.cells", Cells},       {"p.CeLLs", Cells},   {"p", Cells},
+        {"dir.v2/p", Cells},      {".cells", Cells},    {"p.bmp", Bitmap},
+        {"p.BMP", Bitmap},        {"p.", Unknown},      {"p.txt", Unknown},
+        {"p.cells.bak", Unknown}, {"p.bmp:1", Unknown}, {"p.cells\\q", Unknown},
+        {"p.rle", Rle},           {"p.RlE", Rle},       {"p.rle.txt", Unknown},
     };
     for (const TCase& c : cases) {
         QTemporaryDir dir;
@@ -51,8 +54,10 @@ TEST(PatternFile, ExtensionChoosesTheFormatAndTheNameIsUsedUnchanged)
         EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QFileInfo(path).fileName()})
             << c.name.toStdString();
-        EXPECT_TRUE(ReadFileBytes(path).startsWith(c.format == Cells ? "!Name: diagonal" : "BM"))
-            << c.name.toStdString();
+        const char* start = c.format == Cells ? "!Name: diagonal"
+                            : c.format == Rle ? "#N diagonal"
+                                              : "BM";
+        EXPECT_TRUE(ReadFileBytes(path).startsWith(start)) << c.name.toStdString();
         TGame loaded;
         loaded.LoadFromFile(path);
         EXPECT_EQ(PictureOf(loaded), (TCellPicture{"1.", ".1"})) << c.name.toStdString();

@@ -114,7 +114,7 @@ TEST_F(DropTest, AFileThatCannotBeOpenedShowsItsMessageAndChangesNothing)
     SetCells({{4, 4}});
     for (Qt::KeyboardModifiers keys : {Qt::NoModifier, Qt::ShiftModifier}) {
         QString shown;
-        WhenDialogOpens<QMessageBox>([&shown](QMessageBox* box) {
+        WhenModal<QMessageBox>([&shown](QMessageBox* box) {
             shown = box->text();
             box->accept();
         });

@@ -15,6 +15,12 @@ namespace {
 
 const QString VersionFile = QStringLiteral(":/version/VersionInfo.txt");
 
+// Entry names are looked up without regard to case, as the version resource's own names are.
+QString EntryKey(const QString& Name)
+{
+    return Name.toCaseFolded();
+}
+
 // One entry a line, "name=value"; lines beginning with "#" are comments.
 QHash<QString, QString> ParseEntries(const QString& Text)
 {
@@ -23,7 +29,7 @@ QHash<QString, QString> ParseEntries(const QString& Text)
         const qsizetype Equals = Line.indexOf(u'=');
         if (Line.startsWith(u'#') || Equals < 0)
             continue;
-        Entries.insert(Line.left(Equals), Line.sliced(Equals + 1));
+        Entries.insert(EntryKey(Line.left(Equals)), Line.sliced(Equals + 1));
     }
     return Entries;
 }
@@ -53,7 +59,7 @@ bool HasVersionResource()
 
 bool VersionValue(const QString& SubBlock, QString& Value)
 {
-    const auto Entry = Entries().constFind(SubBlock);
+    const auto Entry = Entries().constFind(EntryKey(SubBlock));
     if (Entry == Entries().cend())
         return false;
     Value = *Entry;

@@ -8,6 +8,6 @@
 // Whether the program carries version information at all.
 bool HasVersionResource();
 
-// Sets Value to the entry named SubBlock and answers true; answers false and leaves Value alone
+// Sets Value to the entry named SubBlock (case is ignored) and answers true; answers false and leaves Value alone
 // when there is no such entry.
 bool VersionValue(const QString& SubBlock, QString& Value);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <qwindowdefs.h>
 
-class QFileDevice;
+class TSavedFile;
 
 // Fixes the name of the clipboard format under which regions of cells travel ("CF_CELLS").
 // Called once from main before any window exists; calling it again changes nothing. Until it has
@@ -132,5 +132,5 @@ private:
     // with every character up to U+0020 trimmed from both ends, else empty.
     static bool CutPrefix(const QString& Line, const QString& Prefix, QString& Rest);
     // Writes Text in UTF-8 followed by CR LF.
-    static void WriteTextLine(QFileDevice& File, const QString& Text);
+    static void WriteTextLine(TSavedFile& File, const QString& Text);
 };

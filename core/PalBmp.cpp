@@ -91,6 +91,20 @@ void TPaletteBitmap::Assign(const TPaletteBitmap& Source)
     UpdateBufferInfo();
 }
 
+void TPaletteBitmap::Assign(TPaletteBitmap&& Source)
+{
+    if (&Source == this)
+        return;
+    FPixels = std::move(Source.FPixels);
+    FImageWidth = Source.FImageWidth;
+    FImageHeight = Source.FImageHeight;
+    FTable = Source.FTable;
+    UpdateBufferInfo();
+    Source.FPixels.clear();
+    Source.FImageWidth = Source.FImageHeight = 0;
+    Source.UpdateBufferInfo();
+}
+
 void TPaletteBitmap::Assign(const QImage& Indexed)
 {
     Q_ASSERT(Indexed.format() == QImage::Format_Indexed8);

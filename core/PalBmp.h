@@ -45,6 +45,9 @@ public:
 
     // Takes over another bitmap's size, pixels and whole colour table.
     void Assign(const TPaletteBitmap& Source);
+    // Takes over another bitmap's size, pixels and whole colour table without copying the pixels;
+    // Source is left without pixels.
+    void Assign(TPaletteBitmap&& Source);
     // Takes over an indexed picture (Format_Indexed8) whole: size, pixels and colour table.
     void Assign(const QImage& Indexed);
 
@@ -56,6 +59,7 @@ public:
     void SetColor(int Index, TColor Color);
     // The whole table, each entry 0x00RRGGBB (blue in the lowest byte), as a BMP file holds it.
     const std::array<uint32_t, 256>& ColorTable() const { return FTable; }
+    void SetColorTable(const std::array<uint32_t, 256>& Table) { FTable = Table; }
 
     // Checked pixel access: -1 outside the bitmap on reading, nothing happens on writing.
     int GetBuffer(int x, int y) const;

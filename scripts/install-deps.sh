@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Morvane needs to build, test and run, but only those missing.
+# Installs the Debian packages Morvane needs to build, test and run, and any packages named as
+# arguments, but only those missing.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool
+  "$@"
 )
 
 missing=()

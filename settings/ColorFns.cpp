@@ -306,13 +306,6 @@ void DrawItemBackground(QPainter& Canvas, TColor BkColor, bool Selected, const Q
         Canvas.fillRect(Rect, ToQColor(BkColor));
 }
 
-// The swatch: twice as wide as the item is high, one pixel inside the item.
-QRect SwatchRect(const QRect& Rect)
-{
-    const int h = Rect.height();
-    return QRect(Rect.left(), Rect.top(), 2 * h, h).adjusted(1, 1, -1, -1);
-}
-
 void DrawSwatch(QPainter& Canvas, const QRect& Swatch, bool Selected, TColor Color)
 {
     if (Swatch.isEmpty())
@@ -331,6 +324,12 @@ void DrawCaption(QPainter& Canvas, const QString& Caption, const QRect& Rect, co
 }
 
 } // namespace
+
+QRect SwatchRect(const QRect& Rect)
+{
+    const int h = Rect.height();
+    return QRect(Rect.left(), Rect.top(), 2 * h, h).adjusted(1, 1, -1, -1);
+}
 
 void DrawColorItem(QPainter& Canvas, TColor BkColor, const QString& Caption, bool Selected,
                    const QRect& Rect, TColor Color)

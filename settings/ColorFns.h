@@ -68,6 +68,10 @@ void GetNamedColorCaptions(QStringList& Items);
 // true; returns false and leaves Index alone when there is none.
 bool FindNamedColor(TColor Color, int& Index);
 
+// The swatch of a colour list entry in Rect: twice as wide as the entry is high, one pixel inside
+// the entry.
+QRect SwatchRect(const QRect& Rect);
+
 // Paints one entry of a colour list into Rect: the background (BkColor, or the highlight shrunk
 // by one pixel when Selected), a swatch twice as wide as high in Color (outlined in white when
 // Selected) and Caption beside it, in the painter's current font and pen. Leaves the painter's

@@ -7,6 +7,12 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+namespace {
+
+constexpr int PageMargin = 8;
+
+} // namespace
+
 TOptionsDescriptionFrame::TOptionsDescriptionFrame(TOptionsDialog* Owner) : TOptionsFrame(Owner)
 {
     setObjectName(QStringLiteral("OptionsDescriptionFrame"));
@@ -14,8 +20,10 @@ TOptionsDescriptionFrame::TOptionsDescriptionFrame(TOptionsDialog* Owner) : TOpt
     EditName->setObjectName(QStringLiteral("EditName"));
     MemoComments = new QPlainTextEdit;
     MemoComments->setObjectName(QStringLiteral("MemoComments"));
-    MemoComments->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     auto* Grid = new QGridLayout(this);
+    // The same distance from the dialog's edges as the group boxes of the other pages keep.
+    Grid->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
     AddLabel(Grid, 0, 0, QStringLiteral("&Caption:"), EditName);
     Grid->addWidget(EditName, 0, 1);
     AddLabel(Grid, 1, 0, QStringLiteral("Description:"), MemoComments);

@@ -261,6 +261,9 @@ void TOptionsDialog::ListBoxChaptersClick()
     const QList<QListWidgetItem*> Selected = ListBoxChapters->selectedItems();
     if (!Selected.isEmpty())
         SetChapterIndex(ListBoxChapters->row(Selected.first()));
+    else if (FChapterIndex != -1)
+        // Ctrl+click on the marked chapter unmarks it; its page stays shown, so mark it again.
+        ListBoxChapters->setCurrentRow(FChapterIndex, QItemSelectionModel::ClearAndSelect);
 }
 
 void TOptionsDialog::ButtonOkClick()

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -18,6 +19,9 @@ bool SquareSizeChecked = true;
 namespace {
 
 constexpr int PageHeight = 308;
+constexpr int ColorRowSpacing = 4;
+// The three groups fill the page's height; with these margins every row keeps its spacing.
+constexpr QMargins GroupMargins(8, 4, 8, 4);
 constexpr int MinGameSize = 1;
 const char* const SInvalidSize = "Invalid game size (minimum is %1).";
 const char* const SInvalidCellSize = "Invalid cell size.";
@@ -36,6 +40,24 @@ QIcon BrowseIcon()
     return QIcon(Picture);
 }
 
+// Gives the caption columns of Grids one width, that of the widest caption, so that the controls
+// beside them stand in one column across the groups.
+void AlignCaptionColumns(std::initializer_list<QGridLayout*> Grids)
+{
+    int Widest = 0;
+    for (QGridLayout* Grid : Grids)
+        for (int Row = 0; Row < Grid->rowCount(); ++Row)
+            if (QLayoutItem* Item = Grid->itemAtPosition(Row, 0))
+                Widest = std::max(Widest, Item->sizeHint().width());
+    for (QGridLayout* Grid : Grids)
+        Grid->setColumnMinimumWidth(0, Widest);
+}
+
+QGridLayout* GroupGrid(const QWidget* Page, const QString& Name)
+{
+    return qobject_cast<QGridLayout*>(Page->findChild<QGroupBox*>(Name)->layout());
+}
+
 } // namespace
 
 TOptionsSceneryFrame::TOptionsSceneryFrame(TOptionsDialog* Owner) : TOptionsFrame(Owner)
@@ -48,6 +70,10 @@ TOptionsSceneryFrame::TOptionsSceneryFrame(TOptionsDialog* Owner) : TOptionsFram
     CreateDimensionsGroup();
     CreateColorsGroup();
     CreateGridGroup();
+    for (const char* Group : {"GroupBoxSize", "GroupBoxColors", "GroupBoxGrid"})
+        GroupGrid(this, QLatin1String(Group))->setContentsMargins(GroupMargins);
+    AlignCaptionColumns({GroupGrid(this, QStringLiteral("GroupBoxColors")),
+                         GroupGrid(this, QStringLiteral("GroupBoxGrid"))});
 }
 
 void TOptionsSceneryFrame::CreateDimensionsGroup()
@@ -56,13 +82,14 @@ void TOptionsSceneryFrame::CreateDimensionsGroup()
     EditWidth = AddNumberEdit(Grid, 0, 0, QStringLiteral("&Width:"), QStringLiteral("EditWidth"));
     EditHeight =
         AddNumberEdit(Grid, 0, 3, QStringLiteral("&Height:"), QStringLiteral("EditHeight"));
-    CheckBoxSquareSize =
-        CreateCheckBox(QStringLiteral("Square"), QStringLiteral("CheckBoxSquareSize"));
-    Grid->addWidget(CheckBoxSquareSize, 0, 5);
     EditCellSize = AddNumberEdit(Grid, 1, 0, QStringLiteral("Si&ze:"),
                                  QStringLiteral("EditCellSize"), QStringLiteral("px"));
     EditCellSize->setToolTip(QStringLiteral("Cells graphics size in pixels"));
-    Grid->setColumnStretch(6, 1);
+    // Below the height, where its caption has room: beside it the row would overrun the box.
+    CheckBoxSquareSize =
+        CreateCheckBox(QStringLiteral("Square"), QStringLiteral("CheckBoxSquareSize"));
+    Grid->addWidget(CheckBoxSquareSize, 1, 3, 1, 2);
+    Grid->setColumnStretch(5, 1);
     for (QLineEdit* Edit : {EditWidth, EditHeight})
         connect(Edit, &QLineEdit::textEdited, this,
                 [this, Edit] { Guarded([this, Edit] { EditWidthChange(Edit); }); });
@@ -79,6 +106,7 @@ void TOptionsSceneryFrame::CreateColorsGroup()
         AddColorFrame(Grid, 2, QStringLiteral("&Dying:"), QStringLiteral("ColorFrameOld"));
     ColorFrameNew =
         AddColorFrame(Grid, 3, QStringLiteral("&Born:"), QStringLiteral("ColorFrameNew"));
+    Grid->setVerticalSpacing(ColorRowSpacing);
     Grid->setColumnStretch(2, 1);
 }
 

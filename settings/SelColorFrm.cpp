@@ -40,6 +40,13 @@ class TColorItemDelegate : public QStyledItemDelegate
             Option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         GuardedLater(
             [&] { FFrame->ComboBoxColorsDrawItem(*Painter, Index.row(), Option.rect, selected); });
+        // A thin outline keeps a swatch as light as the list (White) from looking empty; a
+        // selected swatch has its white outline already.
+        if (!selected) {
+            Painter->setPen(Option.palette.color(QPalette::Dark));
+            Painter->setBrush(Qt::NoBrush);
+            Painter->drawRect(SwatchRect(Option.rect).adjusted(0, 0, -1, -1));
+        }
         Painter->restore();
     }
 

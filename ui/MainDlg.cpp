@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -24,12 +25,47 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
 
 // The client area below the menu bar.
 constexpr QSize DesignClientSize(819, 579);
+
+// Air between a status panel's text and its frame.
+constexpr int PanelTextMargin = 3;
+
+// The file filters of the pattern dialogs, first the designed one (Qt splits patterns on blanks).
+const QStringList PatternFilters = {QStringLiteral("Cell Files (*.cells *.bmp)")};
+// Any existing file may be opened: a name without an extension reads as ".cells", another
+// extension ends in "Unknown file type.".
+const QString AllFilesFilter = QStringLiteral("All files (*)");
+const QString GifFilter = QStringLiteral("GIF Images (*.gif)");
+
+// The hint of an action, which may be empty: QAction's tool tip falls back to the caption.
+const char* const HintProperty = "hint";
+
+// Keeps the tool buttons of actions without a hint from showing the caption as a tool tip.
+class TEmptyHintFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::ToolTip)
+            if (auto* button = qobject_cast<QToolButton*>(Watched))
+                if (QAction* action = button->defaultAction();
+                    action && action->property(HintProperty).toString().isEmpty()) {
+                    QToolTip::hideText();
+                    return true;
+                }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
 
 QIcon ActionIcon(const QString& Name)
 {
@@ -84,7 +120,7 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     PaintBox->OnMouseDown = [this](QMouseEvent* e) { PaintBoxMouseDown(e); };
     PaintBox->OnMouseMove = [this](QMouseEvent* e) { PaintBoxMouseMove(e); };
     PaintBox->OnMouseUp = [this](QMouseEvent* e) { PaintBoxMouseUp(e); };
-    ScrollBox->OnWheel = [this](QWheelEvent* e) { FormMouseWheel(e); };
+    ScrollBox->OnWheel = [this](QWheelEvent* e) { return FormMouseWheel(e); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         Guarded([this] {
             FOptions.SaveToRegistry("Options", AppRegistry->Registry());
@@ -107,7 +143,8 @@ QAction* TMainDialog::NewAction(QAction*& Member, const char* Name, const char* 
     Member = new QAction(ActionIcon(Name), Caption, this);
     Member->setObjectName(Name);
     Member->setProperty("category", Category);
-    Member->setToolTip(Hint.isEmpty() ? Caption : Hint);
+    Member->setProperty(HintProperty, Hint);
+    Member->setToolTip(Hint);
     if (!Shortcut.isEmpty())
         Member->setShortcut(Shortcut);
     return Member;
@@ -156,8 +193,12 @@ void TMainDialog::CreateActions()
               "Performs a generation of the life algorithm");
     NewAction(ActionAbout, "ActionAbout", "Help", "About...");
 
-    ActionRaster->setCheckable(true);
-    ActionFilm->setCheckable(true);
+    // A menu entry with a picture shows its check state only on the picture; without it the
+    // menu draws a check mark.
+    for (QAction* checkable : {ActionRaster, ActionFilm}) {
+        checkable->setCheckable(true);
+        checkable->setIconVisibleInMenu(false);
+    }
     FModeGroup = new QActionGroup(this);
     FModeGroup->setExclusive(true);
     for (QAction* tool : {ActionSelectMode, ActionPenMode, ActionTextMode, ActionMagicWandMode}) {
@@ -234,10 +275,13 @@ void TMainDialog::CreateToolBar()
                          ActionMagicWandMode});
     ToolBar->addSeparator();
     ToolBar->addActions({ActionZoomIn, ActionZoomOut});
+    auto* emptyHints = new TEmptyHintFilter(ToolBar);
     for (QAction* action : ToolBar->actions())
         if (QWidget* button = ToolBar->widgetForAction(action); button && !action->isSeparator() &&
-                                                                button != TrackBarSpeed)
+                                                                button != TrackBarSpeed) {
             button->setFixedSize(29, 26);
+            button->installEventFilter(emptyHints);
+        }
 }
 
 void TMainDialog::CreateStatusBar()
@@ -254,30 +298,38 @@ void TMainDialog::CreateStatusBar()
         StatusPanels[i] = new QLabel(bar);
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
         StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setContentsMargins(PanelTextMargin, 0, PanelTextMargin, 0);
         StatusPanels[i]->setAlignment(alignments[i]);
         StatusPanels[i]->setFrameShape(i == 3 ? QFrame::NoFrame : QFrame::StyledPanel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(StatusPanels[i]);
     }
+    // The field size keeps its design width and grows when a large field's text needs more.
+    StatusPanels[0]->setMinimumWidth(widths[0]);
+    StatusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
 }
 
 void TMainDialog::CreateFileDialogs()
 {
-    auto makeDialog = [this](const char* Name, const QString& Filter) {
+    auto makeDialog = [this](const char* Name, const QStringList& Filters) {
         auto* dialog = new QFileDialog(this);
         dialog->setObjectName(Name);
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->setNameFilter(Filter);
+        dialog->setNameFilters(Filters);
         return dialog;
     };
-    OpenDialog = makeDialog("OpenDialog", "Cell Files (*.cells *.bmp)");
+    OpenDialog = makeDialog("OpenDialog", PatternFilters + QStringList{AllFilesFilter});
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    SaveDialog = makeDialog("SaveDialog", "Cell Files (*.cells *.bmp)");
+    // Names outside the chosen filter are listed greyed instead of hidden, so that a typed name
+    // of any existing file is taken.
+    if (auto* files = OpenDialog->findChild<QFileSystemModel*>())
+        files->setNameFilterDisables(true);
+    SaveDialog = makeDialog("SaveDialog", PatternFilters);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setDefaultSuffix("cells");
-    SaveGifDialog = makeDialog("SaveGifDialog", "GIF Images (*.gif)");
+    SaveGifDialog = makeDialog("SaveGifDialog", {GifFilter});
     SaveGifDialog->setAcceptMode(QFileDialog::AcceptSave);
 }
 
@@ -372,6 +424,12 @@ void TMainDialog::LoadCursors()
                                          : crMagicWand);
 }
 
+// The tool bar is fixed: no context menu offers to hide it.
+QMenu* TMainDialog::createPopupMenu()
+{
+    return nullptr;
+}
+
 void TMainDialog::closeEvent(QCloseEvent* Event)
 {
     Guarded([this] { FormDestroy(); });
@@ -405,13 +463,16 @@ void TMainDialog::keyPressEvent(QKeyEvent* Event)
     QMainWindow::keyPressEvent(Event);
 }
 
-void TMainDialog::FormMouseWheel(QWheelEvent* Event)
+// Ctrl with the wheel zooms one step per event. True when it zoomed: that event then does not
+// also scroll the view, which would move it a whole page on top of the zoom.
+bool TMainDialog::FormMouseWheel(QWheelEvent* Event)
 {
     const Qt::KeyboardModifiers modifiers = Event->modifiers() & ~Qt::KeypadModifier;
     const int delta = Event->angleDelta().y();
     if (modifiers != Qt::ControlModifier || Event->buttons() != Qt::NoButton || delta == 0)
-        return;
+        return false;
     (delta > 0 ? ActionZoomIn : ActionZoomOut)->trigger();
+    return true;
 }
 
 bool TMainDialog::HasSelection() const

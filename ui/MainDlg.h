@@ -129,6 +129,8 @@ public:
     QFileDialog* SaveGifDialog;
     QLabel* StatusPanels[4];
 
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
@@ -173,7 +175,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void LoadCursors();
-    void FormMouseWheel(QWheelEvent* Event);
+    bool FormMouseWheel(QWheelEvent* Event);
     void ActionCloseExecute();
 
     // View (MainDlgView.cpp).

@@ -6,6 +6,20 @@
 #include <QAction>
 #include <QFileDialog>
 
+namespace {
+
+// The comment lines of a description. As for the lines of a file, a line break at the very end
+// does not start a further, empty line.
+QStringList CommentLines(const QString& Description)
+{
+    QStringList lines = Description.split(u'\n');
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
 std::unique_ptr<TGame> TMainDialog::LoadGame(const QString& FileName) const
 {
     auto game = std::make_unique<TGame>();
@@ -68,8 +82,7 @@ void TMainDialog::ActionSaveAsExecute()
     if (!ChooseFile(SaveDialog))
         return;
     FGame->SetName(FOptions.Name);
-    FGame->SetComments(FOptions.Comments.isEmpty() ? QStringList()
-                                                   : FOptions.Comments.split('\n'));
+    FGame->SetComments(CommentLines(FOptions.Comments));
     FGame->SaveToFile(FFilename);
 }
 

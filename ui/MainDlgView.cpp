@@ -43,6 +43,22 @@ void VerticalSpan(QPainter& Painter, int X, int Y1, int Y2, const QColor& Color)
         Painter.fillRect(X, Y1, 1, Y2 - Y1, Color);
 }
 
+// The outline of the pixels from (L, T) to (R - 1, B - 1), every pixel drawn exactly once. An
+// outline one or two pixels across is all edge: it is filled, so that a selection of one cell at
+// one pixel per cell still shows, and strokes that would lie on each other do not cancel out.
+void FrameOutline(QPainter& Painter, int L, int T, int R, int B, const QColor& Color)
+{
+    if (R - L <= 2 || B - T <= 2) {
+        if (R > L && B > T)
+            Painter.fillRect(L, T, R - L, B - T, Color);
+        return;
+    }
+    HorizontalSpan(Painter, L, R - 1, T, Color);
+    VerticalSpan(Painter, R - 1, T, B - 1, Color);
+    HorizontalSpan(Painter, L + 1, R, B - 1, Color);
+    VerticalSpan(Painter, L, T + 1, B, Color);
+}
+
 } // namespace
 
 void TMainDialog::PaintBoxPaint(QPainter& Painter, const QRect& Exposed)
@@ -120,17 +136,14 @@ void TMainDialog::DrawRaster(QPainter& Painter, const QRect& Exposed)
 void TMainDialog::DrawFrames(QPainter& Painter)
 {
     const int cs = FOptions.CellSize;
+    // With a grid on screen the right and bottom edges lie just inside its lines; below two
+    // pixels per cell no grid is drawn, and the frame keeps the whole cells.
+    const int gridLine = IsRaster() && cs >= 2 ? 1 : 0;
     Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (const TRect& frame : FFrames) {
         const TRect r = NormalizedRect(frame);
-        const int l = r.Left * cs;
-        const int t = r.Top * cs;
-        const int rt = r.Right * cs - (IsRaster() ? 1 : 0);
-        const int b = r.Bottom * cs - (IsRaster() ? 1 : 0);
-        HorizontalSpan(Painter, l, rt - 1, t, SelectionPenColor);
-        VerticalSpan(Painter, rt - 1, t, b - 1, SelectionPenColor);
-        HorizontalSpan(Painter, l + 1, rt, b - 1, SelectionPenColor);
-        VerticalSpan(Painter, l, t + 1, b, SelectionPenColor);
+        FrameOutline(Painter, r.Left * cs, r.Top * cs, r.Right * cs - gridLine,
+                     r.Bottom * cs - gridLine, SelectionPenColor);
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

@@ -13,8 +13,11 @@ TScrollBox::TScrollBox(QWidget* Parent) : QScrollArea(Parent)
 
 bool TScrollBox::viewportEvent(QEvent* Event)
 {
-    if (Event->type() == QEvent::Wheel && OnWheel)
-        Guarded([&] { OnWheel(static_cast<QWheelEvent*>(Event)); });
-    // The wheel is not consumed: the scroll bars still scroll.
+    if (Event->type() == QEvent::Wheel && OnWheel) {
+        bool used = false;
+        Guarded([&] { used = OnWheel(static_cast<QWheelEvent*>(Event)); });
+        if (used)
+            return true;
+    }
     return QScrollArea::viewportEvent(Event);
 }

@@ -16,6 +16,9 @@ TEST(VersionInfoTest, TheProgramCarriesItsVersionEntries)
         {"\\StringFileInfo\\040904E4\\FileDescription", true, "Morvane"},
         {"\\StringFileInfo\\040904E4\\FileVersion", true, MORVANE_FILE_VERSION},
         {"\\StringFileInfo\\040904E4\\LegalCopyright", true, "Copyright © 2026 Veltrix"},
+        // Names are matched without regard to case.
+        {"\\stringfileinfo\\040904e4\\filedescription", true, "Morvane"},
+        {"\\STRINGFILEINFO\\040904E4\\LEGALCOPYRIGHT", true, "Copyright © 2026 Veltrix"},
         {"\\StringFileInfo\\040904E4\\Comments", false, "unchanged"},
         {"\\StringFileInfo\\040704E4\\FileDescription", false, "unchanged"},
         {"\\StringFileInfo\\040904B0\\FileDescription", false, "unchanged"},

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST(BitmapFile, UnreadableBitmapRaisesTheReadersMessageAndLeavesTheGame)
     QTemporaryDir dir;
     MarkedGame()->SaveToFile(dir.filePath("good.bmp"));
     const QByteArray good = ReadFileBytes(dir.filePath("good.bmp"));
-    const QByteArray cases[] = {"", "BM", good.left(60), "!Name: x\r\nO\r\n"};
+    const QByteArray cases[] = {"", "BM", "!Name: x\r\nO\r\n"};
     for (const QByteArray& bytes : cases) {
         const QString path = dir.filePath("p.bmp");
         WriteFileBytes(path, bytes);
@@ -185,5 +186,138 @@ TEST(BitmapFile, UnreadableBitmapRaisesTheReadersMessageAndLeavesTheGame)
         EXPECT_EQ(game->Name(), "keep");
         EXPECT_EQ(game->Comments(), QStringList{"c"});
         EXPECT_EQ(game->Bitmap().Colors(), MakeGame({"."})->Bitmap().Colors());
+    }
+}
+
+namespace {
+
+struct TBmpLayout
+{
+    int Width;
+    int Height; // negative: rows top-down
+    int BitsPerPixel;
+    quint32 Compression = 0;
+    quint32 ColorsUsed = 0;
+};
+
+void AppendLE(QByteArray& Out, quint32 Value, int Bytes)
+{
+    for (int i = 0; i < Bytes; ++i)
+        Out.append(char(Value >> (8 * i)));
+}
+
+// A BMP file with a BITMAPINFOHEADER, the colour table the layout announces (entry i holds blue
+// i, green 2i, red 3i) and then Pixels as they are, however many the headers announce.
+QByteArray BmpFile(const TBmpLayout& L, const QByteArray& Pixels)
+{
+    const int entries = L.BitsPerPixel > 8 ? 0
+                        : L.ColorsUsed     ? int(L.ColorsUsed)
+                                           : 1 << L.BitsPerPixel;
+    const quint32 offset = 14 + 40 + 4 * entries;
+    QByteArray out("BM");
+    AppendLE(out, offset + Pixels.size(), 4);
+    AppendLE(out, 0, 4);
+    AppendLE(out, offset, 4);
+    for (quint32 v : {40u, quint32(L.Width), quint32(L.Height)})
+        AppendLE(out, v, 4);
+    AppendLE(out, 1, 2);
+    AppendLE(out, L.BitsPerPixel, 2);
+    for (quint32 v : {L.Compression, quint32(Pixels.size()), 0u, 0u, L.ColorsUsed, 0u})
+        AppendLE(out, v, 4);
+    for (int i = 0; i < entries; ++i)
+        AppendLE(out, quint32(i | (2 * i) << 8 | (3 * i) << 16) & 0xFFFFFF, 4);
+    return out + Pixels;
+}
+
+std::unique_ptr<TGame> KeptGame()
+{
+    auto game = MakeGame({"1.", ".3"});
+    game->SetName("keep");
+    return game;
+}
+
+} // namespace
+
+TEST(BitmapFile, FileShorterThanItsHeadersAnnounceIsRefusedAndChangesNothing)
+{
+    struct TCase
+    {
+        const char* what;
+        QByteArray bytes;
+    };
+    const TCase cases[] = {
+        {"64 x 64, 100 bytes of pixels", BmpFile({64, 64, 8}, QByteArray(100, 1))},
+        {"16384 x 16384 in 1142 bytes", BmpFile({16384, 16384, 8}, QByteArray(64, 1))},
+        {"top-down, one row short", BmpFile({4, -3, 8}, QByteArray(8, 1))},
+        {"colour table cut off", BmpFile({4, 1, 8}, QByteArray(4, 1)).left(54 + 100)},
+        {"sizes beyond 64 bits together", BmpFile({0x7FFFFFFF, 0x7FFFFFFF, 32}, QByteArray(8, 1))},
+        {"true colour", BmpFile({64, 64, 24}, QByteArray(100, 1))},
+        {"1 bit", BmpFile({64, 64, 1}, QByteArray(100, 1))},
+        {"4 bits", BmpFile({64, 64, 4}, QByteArray(100, 1))},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.bmp"), c.bytes);
+        auto game = KeptGame();
+        EXPECT_TRUE(
+            RaisesMessage([&] { game->LoadFromFile(dir.filePath("p.bmp")); }, "Truncated file."))
+            << c.what;
+        EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"})) << c.what;
+        EXPECT_EQ(game->Bitmap().ColorTable(), KeptGame()->Bitmap().ColorTable()) << c.what;
+    }
+}
+
+TEST(BitmapFile, EightBitFilesOfOtherWritersReadAsTheyAreLaidOut)
+{
+    // Rows of 3 cells padded to 4 bytes; the first row in the file is the top one when the
+    // height is negative, the bottom one otherwise. A short colour table leaves the rest 0.
+    const QByteArray pixels = QByteArray::fromHex("010203ff 04050600");
+    for (const int height : {2, -2}) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.bmp"), BmpFile({3, height, 8, 0, 7}, pixels));
+        TGame game;
+        game.LoadFromFile(dir.filePath("p.bmp"));
+        EXPECT_EQ(PictureOf(game),
+                  height < 0 ? (TCellPicture{"123", "456"}) : (TCellPicture{"456", "123"}))
+            << height;
+        const auto& table = game.Bitmap().ColorTable();
+        EXPECT_EQ(table[6], 0x120C06u) << height;
+        EXPECT_EQ(table[7], 0u) << height;
+    }
+}
+
+TEST(BitmapFile, RunLengthEncodedPictureThatEndsEarlyLeavesTheRestDead)
+{
+    // A run of three 5s in the bottom row, then the end of the picture.
+    const QByteArray rle = QByteArray::fromHex("0305 0001");
+    // Memory given back to the heap, full of non-zero bytes, for the picture to come from.
+    {
+        std::vector<std::vector<char>> dirty(16, std::vector<char>(64 * 64, char(0xAB)));
+    }
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("p.bmp"), BmpFile({64, 64, 8, 1}, rle));
+    TGame game;
+    game.LoadFromFile(dir.filePath("p.bmp"));
+    ASSERT_EQ(game.Size(), (TSize{64, 64}));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(game.GetCellState(x, y), y == 63 && x < 3 ? 5 : 0) << x << "," << y;
+}
+
+TEST(BitmapFile, FieldsBeyondQtsLargestPictureReadBack)
+{
+    for (const TSize size : {TSize{16385, 3}, TSize{3, 16385}}) {
+        QTemporaryDir dir;
+        TGame saved;
+        saved.SetSize(size);
+        saved.SetCellState(size.cx - 1, size.cy - 1, 3);
+        saved.SetCellState(0, 0, 200);
+        saved.SaveToFile(dir.filePath("p.bmp"));
+        TGame loaded;
+        loaded.LoadFromFile(dir.filePath("p.bmp"));
+        EXPECT_EQ(loaded.Size(), size);
+        EXPECT_EQ(loaded.GetCellState(size.cx - 1, size.cy - 1), 3);
+        EXPECT_EQ(loaded.GetCellState(0, 0), 200);
+        EXPECT_EQ(loaded.Bitmap().MemorySize(), saved.Bitmap().MemorySize());
     }
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -150,4 +151,49 @@ TEST(CellsFile, RoundTripKeepsSizeLiveCellsNameAndComments)
     EXPECT_EQ(PictureOf(loaded), (TCellPicture{".1.1", "1..1", "...."}));
     EXPECT_EQ(loaded.Name(), "Gosper gun");
     EXPECT_EQ(loaded.Comments(), (QStringList{"one", "two", "Ωmega"}));
+}
+
+TEST(CellsFile, LinesReadAlikeWhereverTheReadBlocksOfAMegabyteCutThem)
+{
+    constexpr int Block = 1 << 20;
+    const std::string header = "!Name:\n";
+    struct TCase
+    {
+        const char* what;
+        std::string bytes;
+        TSize size;
+        std::vector<TPoint> live;
+    };
+    const std::string longRow = "O" + std::string(Block + Block / 2, '.') + "O";
+    const int beforeReturn = Block - 1 - int(header.size()); // CR ends block one, LF starts two
+    const int beforeAccent = Block - 1 - int(header.size()); // "é" starts at the last byte
+    const TCase cases[] = {
+        {"a row longer than a block",
+         header + longRow + "\r\n",
+         {int(longRow.size()), 1},
+         {{0, 0}, {int(longRow.size()) - 1, 0}}},
+        {"CR LF across the blocks",
+         header + std::string(beforeReturn - 1, '.') + "O\r\nO\n",
+         {beforeReturn, 2},
+         {{beforeReturn - 1, 0}, {0, 1}}},
+        {"a character across the blocks",
+         header + std::string(beforeAccent, '.') + "\xC3\xA9O",
+         {beforeAccent + 2, 1},
+         {{beforeAccent + 1, 0}}},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.cells"), QByteArray::fromStdString(c.bytes));
+        TGame game;
+        game.LoadFromFile(dir.filePath("p.cells"));
+        ASSERT_EQ(game.Size(), c.size) << c.what;
+        std::vector<TPoint> live;
+        for (int y = 0; y < game.Height(); ++y)
+            for (int x = 0; x < game.Width(); ++x)
+                if (game.GetCellState(x, y) != 0)
+                    live.push_back({x, y});
+        EXPECT_EQ(live.size(), c.live.size()) << c.what;
+        for (const TPoint p : c.live)
+            EXPECT_EQ(game.GetCellState(p.X, p.Y), 1) << c.what << " at " << p.X << "," << p.Y;
+    }
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,7 +121,7 @@ namespace {
 // ending the process.
 class TFileSizeLimit
 {
-public:
+  public:
     explicit TFileSizeLimit(rlim_t Bytes)
     {
         FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -135,7 +136,7 @@ public:
         std::signal(SIGXFSZ, FOldSignal);
     }
 
-private:
+  private:
     rlimit FOld{};
     void (*FOldSignal)(int) = nullptr;
 };
@@ -163,5 +164,70 @@ TEST(PatternFile, SaveThatFailsPartWayLeavesThePreviousFile)
         EXPECT_EQ(ReadFileBytes(path), "the previous pattern") << name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name})
             << name;
+    }
+}
+
+namespace {
+
+// Run in a process of its own: as root, first becomes a user whom file permissions bind. Exits
+// with 0 when the folder refuses new files and saving Game over Path (within Limit bytes) went
+// as Expected: "" for success, else a text the error must hold.
+[[noreturn]] void SaveInPlaceAndExit(const TGame& Game, const QString& Path, rlim_t Limit,
+                                     const QString& Expected)
+{
+    constexpr uid_t Nobody = 65534;
+    if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0))
+        std::_Exit(10);
+    if (QFile probe(QFileInfo(Path).dir().filePath("probe")); probe.open(QIODevice::WriteOnly))
+        std::_Exit(11); // the folder takes new files: the save would not be in place
+    TFileSizeLimit limit(Limit);
+    try {
+        Game.SaveToFile(Path);
+        std::_Exit(Expected.isEmpty() ? 0 : 12);
+    } catch (const Exception& e) {
+        std::_Exit(!Expected.isEmpty() && e.Message().contains(Expected) ? 0 : 13);
+    }
+}
+
+} // namespace
+
+TEST(PatternFile, SaveInPlaceThatFailsPartWayPutsThePreviousFileBack)
+{
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const char* name : {"p.cells", "p.bmp"}) {
+        struct TCase
+        {
+            const char* what;
+            std::unique_ptr<TGame> game;
+            rlim_t limit;
+            QString expected;
+        };
+        TCase cases[] = {
+            // 100 x 100 cells: more than the limit lets through in either format.
+            {"failing", std::make_unique<TGame>(), 4096, tooLarge},
+            // Shorter than the previous content, whose tail must go.
+            {"succeeding", MakeGame({"13", "20"}), RLIM_INFINITY, ""},
+        };
+        for (const TCase& c : cases) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(name);
+            const QByteArray previous =
+                QByteArray("the previous pattern ").repeated(100); // within the limit
+            WriteFileBytes(path, previous);
+            QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+            QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555));
+            EXPECT_EXIT(SaveInPlaceAndExit(*c.game, path, c.limit, c.expected),
+                        testing::ExitedWithCode(0), "")
+                << name << ", " << c.what;
+            QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+
+            QTemporaryDir elsewhere;
+            c.game->SaveToFile(elsewhere.filePath(name));
+            EXPECT_EQ(ReadFileBytes(path),
+                      c.expected.isEmpty() ? ReadFileBytes(elsewhere.filePath(name)) : previous)
+                << name << ", " << c.what;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name})
+                << name << ", " << c.what;
+        }
     }
 }

@@ -182,6 +182,26 @@ TEST_F(OptionsDialogTest, TheChapterShownLastIsShownFirstNextTime)
     }
 }
 
+TEST_F(OptionsDialogTest, TheListAlwaysMarksTheChapterShown)
+{
+    const QStringList Captions{"Universe", "Gif", "Algorithm"};
+    RegisterPages(Captions);
+    TOptionsDialog Dialog(nullptr);
+    Dialog.show();
+    ExpectShown(Dialog, Captions, 0);
+    // Ctrl+click would unmark the marked chapter and leave its page shown unmarked.
+    const QRect Item = Dialog.ListBoxChapters->visualItemRect(Dialog.ListBoxChapters->item(0));
+    QTest::mouseClick(Dialog.ListBoxChapters->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      Item.center());
+    ExpectShown(Dialog, Captions, 0);
+    // Ctrl+click on another chapter still shows that one.
+    const QRect Other = Dialog.ListBoxChapters->visualItemRect(Dialog.ListBoxChapters->item(2));
+    QTest::mouseClick(Dialog.ListBoxChapters->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      Other.center());
+    ExpectShown(Dialog, Captions, 2);
+    Dialog.reject();
+}
+
 TEST_F(OptionsDialogTest, PagesAreCreatedWhenFirstShownAndNeverReloaded)
 {
     const QStringList Captions{"A", "B", "C"};

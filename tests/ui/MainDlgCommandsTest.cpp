@@ -1,7 +1,9 @@
 #include "tests/ui/WindowFixture.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
 
@@ -139,7 +141,7 @@ TEST_F(CommandTest, OpenOfABadFileChangesNothing)
     SetCells({{4, 4}});
     WriteFile("bad.cells", "no header\r\n");
     bool reported = false;
-    WhenDialogOpens<QMessageBox>([&reported](QMessageBox* box) {
+    WhenModal<QMessageBox>([&reported](QMessageBox* box) {
         reported = box->text() == "Invalid file.";
         box->accept();
     });
@@ -179,7 +181,7 @@ TEST_F(CommandTest, SaveAsThenOpenGivesTheSameField)
     }
     // The file dialogs propose the name chosen last.
     QString proposed;
-    WhenDialogOpens<QFileDialog>([&proposed](QFileDialog* dialog) {
+    WhenModal<QFileDialog>([&proposed](QFileDialog* dialog) {
         proposed = dialog->selectedFiles().value(0);
         dialog->reject();
     });
@@ -197,4 +199,44 @@ TEST_F(CommandTest, CancelledDialogsChangeNothing)
     EXPECT_EQ(Cell(3, 3), 1);
     EXPECT_TRUE(Files.isValid());
     EXPECT_TRUE(QDir(Files.path()).isEmpty());
+}
+
+TEST_F(CommandTest, OpenDialogOffersEveryExistingFile)
+{
+    WriteFile("glider", "!Name: glider\r\n.O\r\n");
+    WriteFile("notes.txt", "text\r\n");
+    QFileDialog* dialog = Window->OpenDialog;
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{"Cell Files (*.cells *.bmp)", "All files (*)"}));
+    // Under the designed filter, a name without an extension may still be chosen by typing it.
+    dialog->setDirectory(Files.path());
+    dialog->selectNameFilter(dialog->nameFilters().constFirst());
+    for (const char* name : {"glider", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        dialog->selectFile(PathOf(name));
+        dialog->show();
+        QApplication::processEvents();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_TRUE(buttons->button(QDialogButtonBox::Open)->isEnabled());
+        dialog->hide();
+    }
+    // A name without an extension reads as a ".cells" file.
+    Open("glider");
+    EXPECT_EQ(Window->Options().Name, "glider");
+    EXPECT_EQ(Window->Game().Size(), (TSize{2, 1}));
+    EXPECT_EQ(Cell(1, 0), 1);
+}
+
+TEST_F(CommandTest, ADescriptionEndingInALineBreakSavesNoEmptyCommentLine)
+{
+    // Opening a file whose last comment is empty gives the description "first\n".
+    WriteFile("described.cells", "!Name: described\r\n!first\r\n!\r\nO\r\n");
+    Open("described.cells");
+    ASSERT_EQ(Window->Options().Comments, "first\n");
+    AnswerFileDialog(PathOf("saved.cells"));
+    Window->ActionSaveAs->trigger();
+    QFile saved(PathOf("saved.cells"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("!Name: described\r\n!first\r\nO\r\n"));
 }

@@ -106,7 +106,7 @@ TEST_F(FilmTest, CancellingTheQuestionDropsTheFilm)
 {
     Window->ActionFilm->trigger();
     bool checkedDuringQuestion = true;
-    WhenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
         checkedDuringQuestion = Window->ActionFilm->isChecked();
         dialog->reject();
     });
@@ -120,13 +120,13 @@ TEST_F(FilmTest, FailedWriteAsksAgain)
 {
     Window->ActionFilm->trigger();
     QString reported;
-    WhenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
-        WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
             reported = box->text();
             AnswerFileDialog(PathOf("second.gif"));
             box->accept();
         });
-        TypeFileName(dialog, PathOf("missing/first.gif"));
+        ChooseFile(dialog, PathOf("missing/first.gif"));
     });
     Window->ActionFilm->trigger();
     EXPECT_TRUE(reported.contains("first.gif")) << reported.toStdString();
@@ -140,7 +140,7 @@ TEST_F(FilmTest, FilmTooLargeForTheFormatDoesNotStart)
     Window.reset();
     Window = OpenWindow();
     QString reported;
-    WhenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
         reported = box->text();
         box->accept();
     });
@@ -155,7 +155,7 @@ TEST_F(FilmTest, ClosingWithoutARunDropsTheFilmWithoutAQuestion)
 {
     Window->ActionFilm->trigger();
     bool asked = false;
-    WhenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
         asked = true;
         dialog->reject();
     });

@@ -4,6 +4,7 @@
 #include "tests/ui/WindowFixture.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSlider>
@@ -17,7 +18,7 @@ protected:
     // Cancel).
     void ChangeOptions(const std::function<void(TGameOptionsDialog*)>& Change, bool Confirm = true)
     {
-        WhenDialogOpens<TGameOptionsDialog>([Change, Confirm](TGameOptionsDialog* dialog) {
+        WhenModal<TGameOptionsDialog>([Change, Confirm](TGameOptionsDialog* dialog) {
             Change(dialog);
             QTest::mouseClick(Confirm ? dialog->ButtonOk : dialog->ButtonCancel, Qt::LeftButton);
         });
@@ -144,7 +145,7 @@ TEST_F(OptionsCommandTest, CancelLeavesEverythingAsItWas)
 TEST_F(OptionsCommandTest, AboutShowsTheProgramsVersion)
 {
     QStringList labels;
-    WhenDialogOpens<TAboutDialog>([&labels](TAboutDialog* dialog) {
+    WhenModal<TAboutDialog>([&labels](TAboutDialog* dialog) {
         labels << dialog->windowTitle() << dialog->LabelTitle->text()
                << dialog->LabelVersion->text() << dialog->LabelCopyright->text();
         QTest::mouseClick(dialog->ButtonOk, Qt::LeftButton);

@@ -4,11 +4,18 @@
 #include "ui/VisualStyle.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolTip>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 TEST_F(WindowTest, FirstStartShowsAnEmptyDefaultField)
@@ -189,6 +196,48 @@ TEST_F(WindowTest, SelectionFrameIsAnXorOutlineInsideTheGridLine)
     EXPECT_EQ(PixelAt(*window, 24, 32), 0xFFFFFFu);
 }
 
+TEST_F(WindowTest, SelectionFrameIsDrawnAtEveryCellSize)
+{
+    // Frame pixels are the white cells inverted by the silver pen.
+    const QRgb frame = 0xFFFFFF ^ 0xC0C0C0;
+    struct Case
+    {
+        const char* cellSize;
+        const char* isRaster;
+        TRect selection;
+        QRect drawn; // the pixels the frame covers
+        int pixels;  // how many of them: the outline only
+    };
+    const Case cases[] = {
+        {"1", "1", {3, 4, 4, 5}, {3, 4, 1, 1}, 1}, // no grid at one pixel per cell
+        {"1", "0", {3, 4, 4, 14}, {3, 4, 1, 10}, 10},
+        {"1", "0", {3, 4, 5, 14}, {3, 4, 2, 10}, 20},
+        {"1", "0", {3, 4, 6, 7}, {3, 4, 3, 3}, 8},
+        {"2", "1", {3, 4, 4, 5}, {6, 8, 1, 1}, 1}, // inside the grid lines
+        {"2", "0", {3, 4, 4, 5}, {6, 8, 2, 2}, 4},
+        {"8", "0", {3, 4, 4, 5}, {24, 32, 8, 8}, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cellSize) + " px, grid " + c.isRaster);
+        Store("Options/CellSize", c.cellSize);
+        Store("Options/IsRaster", c.isRaster);
+        auto window = OpenWindow();
+        window->SetSelection(c.selection);
+        window->SetMode(dmSelect);
+        const QImage image = window->PaintBox->grab().toImage();
+        QRect drawn;
+        int pixels = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == frame) {
+                    drawn |= QRect(x, y, 1, 1);
+                    ++pixels;
+                }
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_EQ(pixels, c.pixels);
+    }
+}
+
 TEST_F(WindowTest, StepsCountGenerationsAndShowChangedCells)
 {
     auto window = OpenWindow();
@@ -293,6 +342,104 @@ TEST_F(WindowTest, CtrlWheelZoomsOneStepPerEvent)
     EXPECT_EQ(window->PaintBox->width(), 800);
 }
 
+TEST_F(WindowTest, CtrlWheelZoomsWithoutScrolling)
+{
+    Store("Options/CellSize", "22");
+    auto window = OpenWindow();
+    QScrollBar* bar = window->ScrollBox->verticalScrollBar();
+    bar->setValue(600);
+    ASSERT_EQ(bar->value(), 600);
+    Wheel(*window, -120, Qt::ControlModifier);
+    EXPECT_EQ(window->Options().CellSize, 19);
+    EXPECT_EQ(bar->value(), 600);
+    // Without Ctrl the wheel still scrolls.
+    Wheel(*window, -120, Qt::NoModifier);
+    EXPECT_GT(bar->value(), 600);
+}
+
+TEST_F(WindowTest, FieldSizePanelGrowsToItsText)
+{
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        const char* text;
+    };
+    for (const Case& c : {Case{"100", "100", "100x100"}, Case{"2000", "2000", "2000x2000"},
+                          Case{"10000", "1000", "10000x1000"}}) {
+        SCOPED_TRACE(c.text);
+        Store("Options/SizeX", c.width);
+        Store("Options/SizeY", c.height);
+        auto window = OpenWindow();
+        QApplication::processEvents(); // the status bar lays out its panels later
+        QLabel* panel = window->StatusPanels[0];
+        EXPECT_EQ(panel->text(), c.text);
+        // The design width at least, and room for the whole text with some air on both sides.
+        EXPECT_GE(panel->width(), 70);
+        const int text = panel->fontMetrics().horizontalAdvance(panel->text());
+        EXPECT_GE(panel->width() - 2 * panel->frameWidth() - text, 6);
+        if (panel->width() > 70) {
+            EXPECT_EQ(panel->width(), panel->sizeHint().width());
+        }
+    }
+}
+
+TEST_F(WindowTest, NoContextMenuHidesTheToolBar)
+{
+    auto window = OpenWindow();
+    bool menuShown = false;
+    // Should a menu open, it runs its own loop: close it, so that the test goes on.
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&menuShown] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuShown = true;
+            popup->close();
+        }
+    });
+    closer.start();
+    for (QWidget* target : {static_cast<QWidget*>(window->ToolBar),
+                            static_cast<QWidget*>(window->menuBar())}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        const QPoint at(target->width() - 5, target->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(menuShown);
+    EXPECT_TRUE(window->ToolBar->isVisible());
+}
+
+TEST_F(WindowTest, ToolButtonsShowTheHintAndNothingWithoutOne)
+{
+    auto window = OpenWindow();
+    struct Case
+    {
+        QAction* action;
+        QString tip; // empty: no tool tip shows
+    };
+    const Case cases[] = {
+        {window->ActionNew, "Clear the field"},
+        {window->ActionRaster, "Shows/hides the grid"},
+        {window->ActionDeleteSelection, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        QToolTip::hideText(); // the tip fades out
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+        QWidget* button = window->ToolBar->widgetForAction(c.action);
+        ASSERT_NE(button, nullptr);
+        const QPoint at = button->rect().center();
+        QHelpEvent event(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &event);
+        EXPECT_EQ(QToolTip::isVisible(), !c.tip.isEmpty());
+        if (!c.tip.isEmpty()) {
+            EXPECT_EQ(QToolTip::text(), c.tip);
+        }
+    }
+    QToolTip::hideText();
+}
+
 TEST_F(WindowTest, SmallFieldIsCentredInTheScrollBox)
 {
     Store("Options/SizeX", "10");
@@ -321,4 +468,73 @@ TEST_F(WindowTest, ZoomKeepsTheScrollPositionOfALargeField)
     window->ActionZoomIn->trigger();
     EXPECT_EQ(window->ScrollBox->horizontalScrollBar()->value(), 100);
     EXPECT_EQ(window->PaintBox->pos(), QPoint(-100, -100));
+}
+
+namespace {
+
+// The main window under the program's visual style; the application's look is put back after.
+class StyledWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        FStyleName = QApplication::style()->name();
+        FPalette = QApplication::palette();
+        FSheet = qApp->styleSheet();
+        QString error;
+        ASSERT_TRUE(ApplyVisualStyle(*qApp, "Iceberg Classico", error)) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        QApplication::setStyle(FStyleName);
+        QApplication::setPalette(FPalette);
+        qApp->setStyleSheet(FSheet);
+        WindowTest::TearDown();
+    }
+
+private:
+    QString FStyleName;
+    QPalette FPalette;
+    QString FSheet;
+};
+
+// Whether the strip left of the entry's caption, where a check mark stands, holds a pixel as
+// dark as text.
+bool ShowsCheckMark(QMenu& Menu, QAction* Action)
+{
+    const QImage image = Menu.grab().toImage();
+    const QRect entry = Menu.actionGeometry(Action);
+    for (int y = entry.top(); y <= entry.bottom(); ++y)
+        for (int x = entry.left(); x < entry.left() + 24; ++x)
+            if (image.pixelColor(x, y).lightness() < 100)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(StyledWindowTest, CheckedMenuEntriesShowACheckMark)
+{
+    auto window = OpenWindow();
+    for (QAction* action : {window->ActionRaster, window->ActionFilm}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        QMenu* menu = nullptr;
+        for (QAction* top : window->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(action))
+                menu = top->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->ensurePolished();
+        menu->adjustSize();
+        action->setChecked(true);
+        EXPECT_TRUE(ShowsCheckMark(*menu, action));
+        action->setChecked(false);
+        EXPECT_FALSE(ShowsCheckMark(*menu, action));
+    }
+    // The grid's tool button shows its state pressed.
+    window->SetIsRaster(true);
+    auto* button = qobject_cast<QToolButton*>(window->ToolBar->widgetForAction(window->ActionRaster));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isChecked());
 }

@@ -3,6 +3,7 @@
 #include "ui/PaintBox.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
 
@@ -165,7 +166,7 @@ namespace {
 // Answers the next text dialog with Text, confirming it or cancelling it.
 void AnswerTextDialog(const QString& Text, bool Confirm)
 {
-    WhenDialogOpens<TTextDialog>([Text, Confirm](TTextDialog* dialog) {
+    WhenModal<TTextDialog>([Text, Confirm](TTextDialog* dialog) {
         dialog->Edit->selectAll();
         QTest::keyClicks(dialog->Edit, Text);
         QTest::mouseClick(Confirm ? dialog->ButtonOk : dialog->ButtonCancel, Qt::LeftButton);
@@ -185,7 +186,7 @@ TEST_F(FieldTest, TextToolWithoutTextPausesTheRunForTheDialog)
     Window->ActionStartStop->trigger();
     ASSERT_TRUE(Window->Running());
     bool runningDuringDialog = true;
-    WhenDialogOpens<TTextDialog>([&](TTextDialog* dialog) {
+    WhenModal<TTextDialog>([&](TTextDialog* dialog) {
         runningDuringDialog = Window->Running();
         QTest::keyClicks(dialog->Edit, "Hi");
         QTest::mouseClick(dialog->ButtonOk, Qt::LeftButton);

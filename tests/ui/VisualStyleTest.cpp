@@ -1,5 +1,16 @@
 #include "ui/VisualStyle.h"
 
+#include "about/AboutBox.h"
+#include "settings/GameOptionsDlg.h"
+#include "settings/TextDlg.h"
+#include "ui/Application.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QToolButton>
+
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -140,4 +151,115 @@ TEST_F(VisualStyle, ToolBarGroupsAreEightPixelsApart)
     bar.addAction(QStringLiteral("Copy"));
     bar.show();
     EXPECT_EQ(bar.widgetForAction(separator)->width(), 8);
+}
+
+TEST_F(VisualStyle, ScrollBarThumbIsDarkerThanItsTrough)
+{
+    QString error;
+    ASSERT_TRUE(ApplyVisualStyle(*qApp, QStringLiteral("Iceberg Classico"), error));
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        SCOPED_TRACE(orientation);
+        QScrollBar bar(orientation);
+        bar.setRange(0, 100);
+        bar.setPageStep(25);
+        bar.resize(orientation == Qt::Vertical ? QSize(16, 240) : QSize(240, 16));
+        bar.show();
+        const QImage image = bar.grab().toImage();
+        // At value 0 the thumb, a fifth of the track long, follows the arrow button at the top
+        // (left); three quarters down (across) the bar is the trough.
+        const auto along = [orientation](int Along) {
+            return orientation == Qt::Vertical ? QPoint(8, Along) : QPoint(Along, 8);
+        };
+        const int thumbLightness = image.pixelColor(along(16 + 20)).lightness();
+        const int troughLightness = image.pixelColor(along(180)).lightness();
+        EXPECT_LT(thumbLightness + 30, troughLightness);
+    }
+}
+
+namespace {
+
+// A dialog of the program under the style, shown without its modal loop.
+struct TShownDialog
+{
+    QDialog* Dialog;
+    QList<std::pair<QString, QRect>> Controls; // object name, designed geometry in the dialog
+};
+
+} // namespace
+
+TEST_F(VisualStyle, DialogsKeepTheirDesignedGeometry)
+{
+    QString error;
+    ASSERT_TRUE(ApplyVisualStyle(*qApp, QStringLiteral("Iceberg Classico"), error));
+    RegisterModules();
+    TTextDialog text(nullptr);
+    TAboutDialog about(nullptr);
+    TGameOptionsDialog options(nullptr);
+    const TShownDialog dialogs[] = {
+        {&text,
+         {{"Edit", {8, 8, 298, 22}},
+          {"CheckBoxCentered", {8, 33, 97, 17}},
+          {"ButtonOk", {150, 65, 75, 25}},
+          {"ButtonCancel", {231, 65, 75, 25}}}},
+        {&about, {{"ButtonOk", {197, 205, 75, 25}}, {"ButtonCancel", {288, 205, 75, 25}}}},
+        {&options,
+         {{"ButtonOk", {229, 321, 75, 25}},
+          {"ButtonCancel", {310, 321, 75, 25}},
+          {"ButtonDefaults", {391, 321, 75, 25}}}},
+    };
+    for (const TShownDialog& shown : dialogs) {
+        SCOPED_TRACE(shown.Dialog->objectName().toStdString());
+        shown.Dialog->show();
+        QApplication::processEvents();
+        for (const auto& [name, geometry] : shown.Controls) {
+            SCOPED_TRACE(name.toStdString());
+            const auto* control = shown.Dialog->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(QRect(control->mapTo(shown.Dialog, QPoint(0, 0)), control->size()),
+                      geometry);
+        }
+        shown.Dialog->hide();
+    }
+}
+
+TEST_F(VisualStyle, OptionPagesShowEveryCaptionWholeAndEveryButtonAsAButton)
+{
+    QString error;
+    ASSERT_TRUE(ApplyVisualStyle(*qApp, QStringLiteral("Iceberg Classico"), error));
+    RegisterModules();
+    TGameOptionsDialog dialog(nullptr);
+    dialog.show();
+    for (int chapter = 0; chapter < dialog.ListBoxChapters->count(); ++chapter) {
+        dialog.SetChapterIndex(chapter);
+        QApplication::processEvents();
+        const QRect page = dialog.PanelChapter->rect();
+        for (const QWidget* control : dialog.PanelChapter->findChildren<QWidget*>()) {
+            if (!control->isVisible() || !(qobject_cast<const QLabel*>(control) ||
+                                           qobject_cast<const QCheckBox*>(control)))
+                continue;
+            SCOPED_TRACE(control->objectName().toStdString() + " on chapter " +
+                         std::to_string(chapter));
+            // Whole: as wide as its caption needs, as high as a line of text, inside the page.
+            EXPECT_GE(control->width(), control->minimumSizeHint().width());
+            EXPECT_GE(control->height(), control->fontMetrics().height());
+            const QRect onPage(control->mapTo(dialog.PanelChapter, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(page.contains(onPage));
+            if (const auto* group = qobject_cast<const QGroupBox*>(control->parentWidget())) {
+                EXPECT_TRUE(group->rect().contains(control->geometry()));
+            }
+        }
+    }
+    // The colour pickers' browse buttons draw a button around their picture: their edge is not
+    // the page's background.
+    const auto browseButtons = dialog.PanelChapter->findChildren<QToolButton*>("ButtonBrowse");
+    ASSERT_EQ(browseButtons.size(), 5);
+    dialog.SetChapterIndex(0);
+    QApplication::processEvents();
+    for (QToolButton* button : browseButtons) {
+        const QImage image = button->grab().toImage();
+        const QColor background = button->parentWidget()->palette().color(QPalette::Window);
+        EXPECT_NE(image.pixelColor(0, image.height() / 2), background);
+        EXPECT_NE(image.pixelColor(image.width() / 2, image.height() - 1), background);
+    }
+    dialog.hide();
 }

@@ -4,25 +4,15 @@
 #include "ui/Application.h"
 #include "ui/MainDlg.h"
 #include "ui/PaintBox.h"
+#include "tests/ModalDialogs.h"
 
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <functional>
 #include <memory>
-
-// Holds the answers to dialogs that a test arranged; a test's unused answers end with it.
-inline QObject& PendingDialogAnswers()
-{
-    static QObject answers;
-    return answers;
-}
 
 class WindowTest : public ::testing::Test
 {
@@ -35,8 +25,6 @@ protected:
         qputenv("XDG_CONFIG_HOME", ConfigDir.path().toUtf8());
         RegisterModules();
     }
-
-    void TearDown() override { qDeleteAll(PendingDialogAnswers().children()); }
 
     QString SettingsFile() const { return ConfigDir.path() + "/Veltrix/Morvane.conf"; }
 
@@ -122,43 +110,3 @@ protected:
         return n;
     }
 };
-
-
-// Answers the next modal dialog of type TDialog the way a person would: a timer polls until the
-// dialog is the active modal widget, then Answer fills it in and presses its button.
-template <class TDialog>
-void WhenDialogOpens(std::function<void(TDialog*)> Answer)
-{
-    auto* timer = new QTimer(&PendingDialogAnswers());
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, Answer] {
-        auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        Answer(dialog);
-    });
-    timer->start();
-}
-
-// Types Path into an open file dialog's name field and confirms it with Return.
-inline void TypeFileName(QFileDialog* Dialog, const QString& Path)
-{
-    auto* edit = Dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, Path);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-// Types Path into the next file dialog and confirms it, or cancels the dialog when Path is empty.
-inline void AnswerFileDialog(const QString& Path)
-{
-    WhenDialogOpens<QFileDialog>([Path](QFileDialog* dialog) {
-        if (Path.isEmpty())
-            dialog->reject();
-        else
-            TypeFileName(dialog, Path);
-    });
-}

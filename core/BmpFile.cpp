@@ -1,0 +1,233 @@
+#include "core/BmpFile.h"
+
+#include "core/Exception.h"
+#include "core/PalBmp.h"
+
+#include <QIODevice>
+#include <QImageReader>
+#include <QtEndian>
+#include <array>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr qint64 FileHeaderSize = 14;
+constexpr qint64 CoreHeaderSize = 12; // BITMAPCOREHEADER, of the oldest files
+constexpr qint64 InfoHeaderSize = 40; // BITMAPINFOHEADER and its longer successors
+constexpr qint64 LargestInfoHeaderSize = 124;
+constexpr qint64 ColorTableEntries = 256;
+
+enum TCompression : quint32
+{
+    biRgb = 0,
+    biRle8 = 1,
+    biRle4 = 2,
+    biBitfields = 3,
+};
+
+// What the headers of a BMP file announce.
+struct TBmpHeaders
+{
+    qint64 PixelOffset = 0;
+    qint64 InfoSize = 0;
+    qint64 Width = 0;
+    qint64 Height = 0; // negative: the rows run top-down
+    int BitsPerPixel = 0;
+    quint32 Compression = biRgb;
+    qint64 ColorsUsed = 0;
+
+    qint64 Rows() const { return std::abs(Height); }
+    qint64 BytesPerRow() const { return (Width * BitsPerPixel + 31) / 32 * 4; }
+    qint64 ColorTableOffset() const { return FileHeaderSize + InfoSize; }
+    // The kind this program writes, read here without Qt.
+    bool IsOwnKind() const
+    {
+        return InfoSize >= InfoHeaderSize && BitsPerPixel == 8 && Compression == biRgb;
+    }
+    bool IsRunLengthEncoded() const { return Compression == biRle8 || Compression == biRle4; }
+};
+
+quint32 LE32(const QByteArray& Bytes, qint64 Offset)
+{
+    return qFromLittleEndian<quint32>(Bytes.constData() + Offset);
+}
+
+quint16 LE16(const QByteArray& Bytes, qint64 Offset)
+{
+    return qFromLittleEndian<quint16>(Bytes.constData() + Offset);
+}
+
+// The headers, or nothing when the start of Source is no BMP file this reader understands
+// (Qt's reader then says why).
+std::optional<TBmpHeaders> PeekHeaders(QIODevice& Source)
+{
+    const QByteArray head = Source.peek(FileHeaderSize + LargestInfoHeaderSize);
+    if (head.size() < FileHeaderSize + CoreHeaderSize || !head.startsWith("BM"))
+        return std::nullopt;
+    TBmpHeaders h;
+    h.PixelOffset = LE32(head, 10);
+    h.InfoSize = LE32(head, 14);
+    if (h.InfoSize == CoreHeaderSize) {
+        h.Width = LE16(head, 18);
+        h.Height = LE16(head, 20);
+        h.BitsPerPixel = LE16(head, 24);
+        return h;
+    }
+    if (h.InfoSize < InfoHeaderSize || head.size() < FileHeaderSize + InfoHeaderSize)
+        return std::nullopt;
+    h.Width = qint32(LE32(head, 18));
+    h.Height = qint32(LE32(head, 22));
+    h.BitsPerPixel = LE16(head, 28);
+    h.Compression = LE32(head, 30);
+    h.ColorsUsed = LE32(head, 46);
+    return h;
+}
+
+[[noreturn]] void RaiseTruncated()
+{
+    throw Exception("Truncated file.");
+}
+
+void CheckSizes(const TBmpHeaders& H, qint64 FileSize)
+{
+    if (H.Width <= 0 || H.Height == 0 || H.BitsPerPixel <= 0 || H.BitsPerPixel > 32)
+        throw Exception("Invalid file.");
+    // Run-length encoded rows have no fixed length; their picture starts out all 0 instead.
+    if (H.IsRunLengthEncoded())
+        return;
+    // Divided rather than multiplied: the announced sizes may be far beyond 64 bits together.
+    if (H.PixelOffset > FileSize || H.Rows() > (FileSize - H.PixelOffset) / H.BytesPerRow())
+        RaiseTruncated();
+}
+
+void ReadExactly(QIODevice& Source, uint8_t* Into, qint64 Size)
+{
+    if (Source.read(reinterpret_cast<char*>(Into), Size) != Size)
+        RaiseTruncated();
+}
+
+std::array<uint32_t, 256> ReadColorTable(QIODevice& Source, const TBmpHeaders& H)
+{
+    const qint64 entries = H.ColorsUsed ? H.ColorsUsed : ColorTableEntries;
+    if (entries > ColorTableEntries)
+        throw Exception("Invalid file.");
+    std::array<uint32_t, 256> table{};
+    if (!Source.seek(H.ColorTableOffset()))
+        RaiseTruncated();
+    ReadExactly(Source, reinterpret_cast<uint8_t*>(table.data()), entries * 4);
+    // Each entry is blue, green, red and a reserved byte, which the table keeps at 0.
+    for (uint32_t& entry : table)
+        entry = qFromLittleEndian(entry) & 0xFFFFFF;
+    return table;
+}
+
+// The rows go straight into the bitmap's memory, which holds them bottom-up and padded to 4
+// bytes just as the file does.
+void ReadOwnKind(QIODevice& Source, const TBmpHeaders& H, TPaletteBitmap& Field)
+{
+    TPaletteBitmap loaded;
+    loaded.SetColorTable(ReadColorTable(Source, H));
+    loaded.SetSize(int(H.Width), int(H.Rows()));
+    if (!Source.seek(H.PixelOffset))
+        RaiseTruncated();
+    if (H.Height > 0)
+        ReadExactly(Source, loaded.Memory(), loaded.MemorySize());
+    else
+        for (int y = 0; y < loaded.Height(); ++y)
+            ReadExactly(Source, loaded.GetAddress(0, y), loaded.BytesPerLine());
+    Field.Assign(std::move(loaded));
+}
+
+// Qt refuses images above a default size; every field this program can hold must open, and a
+// field holds fewer than 2^31 cells of one byte.
+void AllowFieldSizedImages()
+{
+    constexpr int FieldLimitMegabytes = 2048;
+    const int limit = QImageReader::allocationLimit();
+    if (limit != 0 && limit < FieldLimitMegabytes)
+        QImageReader::setAllocationLimit(FieldLimitMegabytes);
+}
+
+void ReadThroughQt(QIODevice& Source, const std::optional<TBmpHeaders>& H, TPaletteBitmap& Field)
+{
+    AllowFieldSizedImages();
+    QImageReader reader(&Source, "bmp");
+    QImage image;
+    // Qt's run-length decoder leaves the pixels that the data does not reach as it found them;
+    // handed a picture of the right size and kind, it decodes into that one.
+    const bool prefilled = H && H->IsRunLengthEncoded();
+    if (prefilled) {
+        image = QImage(int(H->Width), int(H->Rows()), QImage::Format_Indexed8);
+        if (image.isNull())
+            throw Exception("Out of memory");
+        image.fill(0);
+    }
+    const uchar* prefilledBits = image.constBits();
+    if (!reader.read(&image))
+        throw Exception(reader.errorString());
+    if (prefilled && image.constBits() != prefilledBits)
+        throw Exception("Invalid file.");
+    // Threshold dithering maps every colour on its own, so equal colours give equal states.
+    if (image.format() != QImage::Format_Indexed8)
+        image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    if (image.isNull())
+        throw Exception("Out of memory");
+    // Takes size, pixel values and colour table whole, and refreshes the cached layout.
+    Field.Assign(image);
+}
+
+void AppendLE16(QByteArray& Out, quint16 Value)
+{
+    char bytes[2];
+    qToLittleEndian(Value, bytes);
+    Out.append(bytes, sizeof bytes);
+}
+
+void AppendLE32(QByteArray& Out, quint32 Value)
+{
+    char bytes[4];
+    qToLittleEndian(Value, bytes);
+    Out.append(bytes, sizeof bytes);
+}
+
+} // namespace
+
+void ReadBmpFile(QIODevice& Source, TPaletteBitmap& Field)
+{
+    const std::optional<TBmpHeaders> headers = PeekHeaders(Source);
+    if (headers)
+        CheckSizes(*headers, Source.size());
+    if (headers && headers->IsOwnKind())
+        ReadOwnKind(Source, *headers, Field);
+    else
+        ReadThroughQt(Source, headers, Field);
+}
+
+QByteArray BmpFileHeaders(const TPaletteBitmap& Bmp)
+{
+    const quint32 pixelOffset = FileHeaderSize + InfoHeaderSize + ColorTableEntries * 4;
+    const auto pixelBytes = static_cast<quint32>(Bmp.MemorySize());
+    QByteArray out;
+    out.reserve(pixelOffset);
+    out.append("BM");
+    AppendLE32(out, pixelOffset + pixelBytes); // file size
+    AppendLE32(out, 0);                        // two reserved words
+    AppendLE32(out, pixelOffset);
+
+    AppendLE32(out, InfoHeaderSize);
+    AppendLE32(out, static_cast<quint32>(Bmp.Width()));
+    AppendLE32(out, static_cast<quint32>(Bmp.Height())); // positive: rows run bottom-up
+    AppendLE16(out, 1);                                  // planes
+    AppendLE16(out, 8);                                  // bits per pixel
+    AppendLE32(out, biRgb);                              // no compression
+    AppendLE32(out, pixelBytes);
+    AppendLE32(out, 0);   // horizontal resolution, not given
+    AppendLE32(out, 0);   // vertical resolution, not given
+    AppendLE32(out, 256); // colours used
+    AppendLE32(out, 0);   // all colours important
+
+    for (uint32_t entry : Bmp.ColorTable())
+        AppendLE32(out, entry & 0xFFFFFF);
+    return out;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The ".cells" text format of a pattern: a "!Name:" header line, comment lines starting with
+// "!", then one text row per field row in which "O" marks a live cell.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+class QIODevice;
+class TGame;
+
+// Reads a ".cells" pattern from the start of Source (a file or a buffer, which must allow
+// seeking) into Game, as TGame::LoadFromFile describes. The text is read twice, block by block:
+// once for the size, the name and the comments, once for the live cells, so that beside the
+// field only a block of the text is held at a time.
+void ReadCellsText(QIODevice& Source, TGame& Game);
+
+// Appends the characters of one row of Width cells: "O" for a live cell, "." for a cell whose
+// state is 0 (dead) or 2 (dying in the pending generation).
+void AppendCellsRow(QByteArray& Out, const uint8_t* Cells, int Width);
+
+// True when Line starts with Prefix (ASCII letters in any case); Rest is then the remainder
+// with every character up to U+0020 trimmed from both ends, else empty.
+bool CutPrefix(QStringView Line, QStringView Prefix, QString& Rest);

@@ -95,6 +95,8 @@ void TPaletteBitmap::Assign(TPaletteBitmap&& Source)
 {
     if (&Source == this)
         return;
+    Source.BeforeWrite();
+    BeforeWrite();
     FPixels = std::move(Source.FPixels);
     FImageWidth = Source.FImageWidth;
     FImageHeight = Source.FImageHeight;

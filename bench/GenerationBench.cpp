@@ -228,18 +228,29 @@ int main(int argc, char** argv)
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios of wall time per generation, from this run (fastest repetition):\n");
-    reporter.PrintRatio("engine / memcpy, bordered", "Generation/Engine/bordered",
-                        "Generation/Memcpy/2048", "target: at most 5");
-    reporter.PrintRatio("engine / memcpy, wrapping", "Generation/Engine/wrapping",
-                        "Generation/Memcpy/2048", "target: at most 5");
-    reporter.PrintRatio("reference / engine, bordered", "Generation/Reference/bordered",
-                        "Generation/Engine/bordered", "target: at least 150");
-    reporter.PrintRatio("reference / engine, wrapping", "Generation/Reference/wrapping",
-                        "Generation/Engine/wrapping", "target: at least 150");
-    reporter.PrintRatio("engine bordered / engine wrapping", "Generation/Engine/bordered",
-                        "Generation/Engine/wrapping", "target: 0.9 to 1.1");
-    reporter.PrintRatio("soup / gun and gliders, 4096 x 4096", "Sparse/Soup/4096",
-                        "Sparse/GunAndGliders/4096", "target: at least 20");
+    struct TRatio
+    {
+        const char* What;
+        const char* Numerator;
+        const char* Denominator;
+        const char* Target;
+    };
+    const TRatio ratios[] = {
+        {"engine / memcpy, bordered", "Generation/Engine/bordered", "Generation/Memcpy/2048",
+         "target: at most 5"},
+        {"engine / memcpy, wrapping", "Generation/Engine/wrapping", "Generation/Memcpy/2048",
+         "target: at most 5"},
+        {"reference / engine, bordered", "Generation/Reference/bordered",
+         "Generation/Engine/bordered", "target: at least 150"},
+        {"reference / engine, wrapping", "Generation/Reference/wrapping",
+         "Generation/Engine/wrapping", "target: at least 150"},
+        {"engine bordered / engine wrapping", "Generation/Engine/bordered",
+         "Generation/Engine/wrapping", "target: 0.9 to 1.1"},
+        {"soup / gun and gliders, 4096 x 4096", "Sparse/Soup/4096", "Sparse/GunAndGliders/4096",
+         "target: at least 20"},
+    };
+    for (const TRatio& r : ratios)
+        reporter.PrintRatio(r.What, r.Numerator, r.Denominator, r.Target);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/GameCore.h"
 
+#include "core/LifeEngine.h"
 #include "core/Raster.h"
 
 #include <algorithm>
@@ -10,33 +11,15 @@ namespace {
 
 constexpr TCellColors DefaultGameColors = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
 
-// The mark the first pass gives a dead (0) or live (1) cell with n live neighbours: a dead cell
-// with three is born, a live cell with fewer than two or more than three dies.
-constexpr uint8_t NextState[2][9] = {
-    {csSpace, csSpace, csSpace, csBorn, csSpace, csSpace, csSpace, csSpace, csSpace},
-    {csDying, csDying, csAlive, csAlive, csDying, csDying, csDying, csDying, csDying}};
-
 bool IsEmptyRect(const TRect& R)
 {
     return R.Right <= R.Left || R.Bottom <= R.Top;
 }
 
-// Live-neighbour flags of one field row with a halo column on each side: 1 where the cell is
-// alive (state 1) or dying (state 2), 0 elsewhere. The halo holds the opposite edge's cell when
-// the field wraps and 0 at a hard border.
-void LoadLiveFlags(const uint8_t* Row, int Width, bool Wrapping, uint8_t* Flags)
-{
-    for (int x = 0; x < Width; ++x) {
-        const uint8_t v = Row[x];
-        Flags[x + 1] = (v == csAlive) | (v == csDying);
-    }
-    Flags[0] = Wrapping ? Flags[Width] : 0;
-    Flags[Width + 1] = Wrapping ? Flags[1] : 0;
-}
-
 } // namespace
 
-TGame::TGame() : FCells(std::make_unique<TPaletteBitmap>())
+TGame::TGame()
+    : FCells(std::make_unique<TPaletteBitmap>()), FEngine(std::make_unique<TLifeEngine>())
 {
     SetSize({100, 100});
     SetColors(DefaultGameColors);
@@ -79,69 +62,62 @@ void TGame::Clear()
     FPending = false;
 }
 
+int TGame::ActiveCells() const
+{
+    WriteDeferredMarks();
+    return FActiveCells;
+}
+
 void TGame::Pass1()
 {
     if (FPending)
         throw Exception("Pending");
-    FActiveCells = 0;
-    const int w = Width();
-    const int h = Height();
-    const TRasterView field = FCells->View();
-
-    // Marks are written into the rows being read: a dying cell still counts as live and a born
-    // cell does not, so the flags of a row are the same before and after it is marked.
-    std::vector<uint8_t> flags(3 * static_cast<size_t>(w + 2));
-    uint8_t* above = flags.data();
-    uint8_t* current = above + (w + 2);
-    uint8_t* below = current + (w + 2);
-    auto loadRow = [&](int y, uint8_t* out) {
-        if (FWrapping)
-            y = (y + h) % h;
-        if (y < 0 || y >= h)
-            std::memset(out, 0, w + 2);
-        else
-            LoadLiveFlags(field.Row(y), w, FWrapping, out);
-    };
-
-    std::vector<uint8_t> columnSums(static_cast<size_t>(w + 2));
-    loadRow(-1, above);
-    loadRow(0, current);
-    for (int y = 0; y < h; ++y) {
-        loadRow(y + 1, below);
-        for (int x = 0; x < w + 2; ++x)
-            columnSums[x] = above[x] + current[x] + below[x];
-        uint8_t* row = field.Row(y);
-        int changed = 0;
-        for (int x = 0; x < w; ++x) {
-            const int n = columnSums[x] + columnSums[x + 1] + columnSums[x + 2] - current[x + 1];
-            const uint8_t c = row[x];
-            // Only dead and live cells change; marks and foreign values stay as they are.
-            if (c <= csAlive) {
-                const uint8_t next = NextState[c][n];
-                changed += next != c;
-                row[x] = next;
-            }
-        }
-        FActiveCells += changed;
-        std::swap(above, current);
-        std::swap(current, below);
-    }
     FPending = true;
+    FMarksDeferred = true;
+    FMarksWrapping = FWrapping;
+    FCells->NotifyBeforeNextAccess(this);
 }
 
 void TGame::Pass2()
 {
     if (!FPending)
         throw Exception("Not pending");
-    const TRasterView field = FCells->View();
-    for (int y = 0; y < field.Height; ++y) {
-        uint8_t* row = field.Row(y);
-        for (int x = 0; x < field.Width; ++x) {
-            const uint8_t v = row[x];
-            row[x] = v == csDying ? uint8_t(csSpace) : v == csBorn ? uint8_t(csAlive) : v;
-        }
-    }
+    if (FMarksDeferred) {
+        // Nobody saw the marks: both passes in one sweep.
+        FMarksDeferred = false;
+        FCells->NotifyBeforeNextAccess(nullptr);
+        FActiveCells = FEngine->Advance(EngineField(), FMarksWrapping);
+    } else
+        FEngine->Commit(EngineField());
+    EngineDone();
     FPending = false;
+}
+
+void TGame::PixelsAccessed()
+{
+    WriteDeferredMarks();
+}
+
+void TGame::WriteDeferredMarks() const
+{
+    if (!FMarksDeferred)
+        return;
+    FMarksDeferred = false;
+    FCells->NotifyBeforeNextAccess(nullptr);
+    FActiveCells = FEngine->Mark(EngineField(), FMarksWrapping);
+    EngineDone();
+}
+
+TRasterView TGame::EngineField() const
+{
+    if (FCells->WriteAccesses() != FEngineWrites)
+        FEngine->Forget();
+    return FCells->View();
+}
+
+void TGame::EngineDone() const
+{
+    FEngineWrites = FCells->WriteAccesses();
 }
 
 std::unique_ptr<TPaletteBitmap> TGame::CreateCompatibleBitmap(int AWidth, int AHeight) const

@@ -3,6 +3,7 @@
 // operations, the pattern files and the clipboard exchange that work on it.
 
 #include "core/Exception.h"
+#include "core/LifeEngine.h"
 #include "core/PalBmp.h"
 #include "core/Types.h"
 
@@ -21,7 +22,12 @@ void RegisterClipboardFormat();
 // The registered format name, empty before RegisterClipboardFormat has run.
 QString CellsClipboardFormat();
 
-class TGame
+// The generation runs on TLifeEngine. Pass1 only notes that the marks are due; they are written
+// the moment anybody reaches the field (any cell access, region operation, file, clipboard or
+// pixel access through Bitmap()) or asks for ActiveCells, so that a Pass2 that follows unobserved
+// computes the whole generation in one sweep. Pixel pointers taken from Bitmap() serve until the
+// next pass; take them again afterwards.
+class TGame : private TPixelAccessObserver
 {
 public:
     TGame();
@@ -43,7 +49,7 @@ public:
     TPaletteBitmap& Bitmap() const { return *FCells; }
     bool Wrapping() const { return FWrapping; }
     void SetWrapping(bool Value) { FWrapping = Value; }
-    int ActiveCells() const { return FActiveCells; }
+    int ActiveCells() const;
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
     QStringList& Comments() { return FComments; }
@@ -99,9 +105,25 @@ private:
     bool FPending = false;
     TCellColors FColors{};
     bool FWrapping = false;
-    int FActiveCells = 0;
+    mutable int FActiveCells = 0;
     QString FName;
     QStringList FComments;
+
+    std::unique_ptr<TLifeEngine> FEngine;
+    // Pass1 ran but its marks are not written yet (nobody has looked at the field since).
+    mutable bool FMarksDeferred = false;
+    // The wrapping in force when that Pass1 ran.
+    bool FMarksWrapping = false;
+    // The field's count of write accesses right after the engine's last pass: any other value
+    // means somebody else may have written to the field since.
+    mutable uint64_t FEngineWrites = 0;
+
+    void PixelsAccessed() override;
+    void WriteDeferredMarks() const;
+    // The field for a pass of the engine, which first forgets what it knew about the field if
+    // anybody else could have written to it; EngineDone records the pass's own accesses.
+    TRasterView EngineField() const;
+    void EngineDone() const;
 
     void ReadCellsFile(const QString& Filename);
     void WriteCellsFile(const QString& Filename) const;

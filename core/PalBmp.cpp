@@ -49,6 +49,7 @@ void TPaletteBitmap::AllocatePixels(int AWidth, int AHeight)
 
 void TPaletteBitmap::SetSize(int AWidth, int AHeight)
 {
+    BeforeWrite();
     if (AWidth == FImageWidth && AHeight == FImageHeight)
         return;
     // The colour table belongs to the bitmap, not to its pixel memory: it survives the resize.
@@ -67,6 +68,7 @@ void TPaletteBitmap::SetSize(const TSize& Value)
 
 void TPaletteBitmap::UpdateBufferInfo()
 {
+    BeforeWrite();
     const qsizetype needed = static_cast<qsizetype>(BytesPerLineFor(FImageWidth)) * FImageHeight;
     if (FImageWidth < 0 || FImageHeight < 0 || static_cast<qsizetype>(FPixels.size()) < needed)
         throw Exception("Error retreiving bitmap info");
@@ -80,6 +82,8 @@ void TPaletteBitmap::Assign(const TPaletteBitmap& Source)
 {
     if (&Source == this)
         return;
+    Source.BeforeRead();
+    BeforeWrite();
     FPixels = Source.FPixels;
     FImageWidth = Source.FImageWidth;
     FImageHeight = Source.FImageHeight;
@@ -91,6 +95,8 @@ void TPaletteBitmap::Assign(TPaletteBitmap&& Source)
 {
     if (&Source == this)
         return;
+    Source.BeforeWrite();
+    BeforeWrite();
     FPixels = std::move(Source.FPixels);
     FImageWidth = Source.FImageWidth;
     FImageHeight = Source.FImageHeight;
@@ -104,6 +110,7 @@ void TPaletteBitmap::Assign(TPaletteBitmap&& Source)
 void TPaletteBitmap::Assign(const QImage& Indexed)
 {
     Q_ASSERT(Indexed.format() == QImage::Format_Indexed8);
+    BeforeWrite();
     AllocatePixels(Indexed.width(), Indexed.height());
     UpdateBufferInfo();
     for (int y = 0; y < FHeight; ++y)
@@ -147,20 +154,23 @@ void TPaletteBitmap::SetColor(int Index, TColor Color)
 
 int TPaletteBitmap::GetBuffer(int x, int y) const
 {
+    BeforeRead();
     if (x < 0 || x >= FWidth || y < 0 || y >= FHeight)
         return -1;
-    return GetRaw(x, y);
+    return *Address(x, y);
 }
 
 void TPaletteBitmap::SetBuffer(int x, int y, int Value)
 {
+    BeforeWrite();
     if (x < 0 || x >= FWidth || y < 0 || y >= FHeight)
         return;
-    SetRaw(x, y, Value);
+    *Address(x, y) = static_cast<uint8_t>(Value);
 }
 
 QImage TPaletteBitmap::ImageView()
 {
+    BeforeWrite();
     if (!FBuffer)
         return QImage();
     QImage image(FBuffer, FWidth, FHeight, FBytesPerLine, QImage::Format_Indexed8);
@@ -169,4 +179,12 @@ QImage TPaletteBitmap::ImageView()
         table[i] = FTable[i] | 0xFF000000u;
     image.setColorTable(table);
     return image;
+}
+
+void TPaletteBitmap::NotifyObserver() const
+{
+    // Cleared first: the observer's own work on the pixels must not call it again.
+    TPixelAccessObserver* observer = FObserver;
+    FObserver = nullptr;
+    observer->PixelsAccessed();
 }

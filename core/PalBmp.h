@@ -10,6 +10,17 @@
 #include <cstdint>
 #include <vector>
 
+// Told once, just before the next access to a bitmap's pixels, that the access is about to
+// happen: an owner that keeps work on the pixels pending finishes it there.
+class TPixelAccessObserver
+{
+public:
+    virtual void PixelsAccessed() = 0;
+
+protected:
+    ~TPixelAccessObserver() = default;
+};
+
 class TPaletteBitmap
 {
 public:
@@ -54,17 +65,43 @@ public:
     int GetBuffer(int x, int y) const;
     void SetBuffer(int x, int y, int Value);
     // Unchecked pixel access: (x, y) must lie inside the bitmap.
-    int GetRaw(int x, int y) const { return *GetAddress(x, y); }
-    void SetRaw(int x, int y, int Value) { *GetAddress(x, y) = static_cast<uint8_t>(Value); }
+    int GetRaw(int x, int y) const
+    {
+        BeforeRead();
+        return *Address(x, y);
+    }
+    void SetRaw(int x, int y, int Value)
+    {
+        BeforeWrite();
+        *Address(x, y) = static_cast<uint8_t>(Value);
+    }
     uint8_t* GetAddress(int x, int y) const
     {
-        return FBuffer + static_cast<qsizetype>(FHeight - y - 1) * FBytesPerLine + x;
+        BeforeWrite();
+        return Address(x, y);
     }
 
-    uint8_t* Memory() const { return FBuffer; }
+    uint8_t* Memory() const
+    {
+        BeforeWrite();
+        return FBuffer;
+    }
     qsizetype MemorySize() const { return static_cast<qsizetype>(FBytesPerLine) * FHeight; }
     int BytesPerLine() const { return FBytesPerLine; }
-    TRasterView View() const { return {FBuffer, FBytesPerLine, FWidth, FHeight}; }
+    TRasterView View() const
+    {
+        BeforeWrite();
+        return {FBuffer, FBytesPerLine, FWidth, FHeight};
+    }
+
+    // Calls Observer->PixelsAccessed() once, before the next access to the pixels through any
+    // member of this bitmap, reading or writing; nullptr cancels a pending call.
+    void NotifyBeforeNextAccess(TPixelAccessObserver* Observer) { FObserver = Observer; }
+    // Grows with every access through which the pixels may have been written: every write,
+    // resize or assignment and every handing out of pixel memory (Memory, GetAddress, View,
+    // ImageView). Pointers handed out stay usable for writing only until the bitmap's owner
+    // next works on the pixels itself (the game: its next pass).
+    uint64_t WriteAccesses() const { return FWriteAccesses; }
 
     // The pixels as an indexed QImage sharing this bitmap's memory, upside down (bottom row
     // first), with the colour table at full alpha. Valid until the bitmap is resized.
@@ -83,7 +120,25 @@ private:
     int FHeight = 0;
     int FColorCount = 16;
 
+    mutable TPixelAccessObserver* FObserver = nullptr;
+    mutable uint64_t FWriteAccesses = 0;
+
     void AllocatePixels(int AWidth, int AHeight);
+    uint8_t* Address(int x, int y) const
+    {
+        return FBuffer + static_cast<qsizetype>(FHeight - y - 1) * FBytesPerLine + x;
+    }
+    void BeforeRead() const
+    {
+        if (FObserver) [[unlikely]]
+            NotifyObserver();
+    }
+    void BeforeWrite() const
+    {
+        BeforeRead();
+        ++FWriteAccesses;
+    }
+    void NotifyObserver() const;
 };
 
 // Bytes per stored row of an 8-bit bitmap of the given width: rounded up to a multiple of 4.

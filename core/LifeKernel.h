@@ -1,0 +1,58 @@
+#pragma once
+// The row kernels of the generation: vector code for whole rows of cells, chosen once for the
+// processor the program runs on (AVX-512 or AVX2 where it has them, portable code elsewhere).
+// TLifeEngine drives them over a field; nothing else needs them.
+
+#include <cstdint>
+
+namespace LifeKernel {
+
+// Cells are grouped in tiles this many columns wide; the kernels report, tile by tile, whether a
+// tile holds a non-zero cell after they ran.
+constexpr int TileWidth = 64;
+// Every buffer a kernel reads or writes past its Count must have this many bytes to spare.
+constexpr int Padding = 128;
+
+// The neighbour sums of one row of cells, all indexed by the cell's column:
+// Above[i], Current[i], Below[i]: live cells among columns i - 1, i, i + 1 of the row above, the
+// row itself and the row below; Flags[i]: 1 when cell i itself is live, else 0.
+struct TNeighbourRows
+{
+    const uint8_t* Above;
+    const uint8_t* Current;
+    const uint8_t* Below;
+    const uint8_t* Flags;
+};
+
+// rlMark: the first pass (0 with three live neighbours becomes 3, 1 with fewer than two or more
+// than three becomes 2). rlWhole: both passes at once (what the first pass would leave, committed).
+enum TRule : uint8_t { rlMark, rlWhole };
+
+struct TKernels
+{
+    // Out[i] = 1 where Cells[i] is 1 or 2 (live), else 0, for i < Count; writes past Count.
+    void (*LiveFlags)(const uint8_t* Cells, int Count, uint8_t* Out);
+    // Out[i] = Flags[i] + Flags[i + 1] + Flags[i + 2] for i < Count; reads and writes past Count.
+    void (*TripleSums)(const uint8_t* Flags, int Count, uint8_t* Out);
+    // Applies Rule to Cells[0 .. Count) in place and returns how many cells the first pass marks.
+    // Cells starts at a tile's left edge; Occupied[t] |= 1 for each tile t (counted from Cells)
+    // left holding a non-zero cell. Reads Rows past Count, never Cells.
+    int (*Apply)(TRule Rule, const TNeighbourRows& Rows, uint8_t* Cells, int Count,
+                 uint8_t* Occupied);
+    // The second pass on Cells[0 .. Count): 2 becomes 0 and 3 becomes 1. Tiles as in Apply.
+    void (*Commit)(uint8_t* Cells, int Count, uint8_t* Occupied);
+    // Occupied[t] |= 1 for each tile t of Cells[0 .. Count) holding a non-zero cell.
+    void (*FindOccupied)(const uint8_t* Cells, int Count, uint8_t* Occupied);
+};
+
+// kcBest: the widest set this processor runs. The others name one set each; kcPortable is
+// written without any instruction-set extension (what a processor without AVX2 gets).
+enum TKernelChoice : uint8_t { kcBest, kcAvx512, kcAvx2, kcPortable };
+
+// The kernels in use: the best set unless Choose said otherwise.
+const TKernels& Kernels();
+// Switches every engine in the process to the given set (tests and benchmarks compare them);
+// returns false and changes nothing when this processor cannot run it.
+bool Choose(TKernelChoice Choice);
+
+} // namespace LifeKernel

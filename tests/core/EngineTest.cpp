@@ -1,0 +1,248 @@
+// The engine's generation against the plain reference (LifeReference), byte for byte and count
+// for count: every cell value 0 to 255, every width up to past two tiles, bordered and wrapping,
+// pass by pass and whole, with each set of kernels (AVX-512, AVX2, portable); and the skipping of
+// empty tiles on sparse fields, over many generations, with writes of every kind in between.
+
+#include "core/GameCore.h"
+#include "core/LifeKernel.h"
+#include "core/LifeReference.h"
+#include "tests/core/CellPicture.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+namespace {
+
+std::vector<uint8_t> CellsOf(const TGame& Game)
+{
+    std::vector<uint8_t> cells;
+    for (int y = 0; y < Game.Height(); ++y)
+        for (int x = 0; x < Game.Width(); ++x)
+            cells.push_back(Game.GetCellState(x, y));
+    return cells;
+}
+
+// The engine's game and the reference's, given the same field and the same writes.
+class TTwin
+{
+public:
+    TGame Fast;
+    TGame Reference;
+
+    TTwin(TSize Size, bool Wrapping)
+    {
+        Write([&](TGame& g) {
+            g.SetSize(Size);
+            g.SetWrapping(Wrapping);
+        });
+    }
+
+    void Write(const std::function<void(TGame&)>& Change)
+    {
+        Change(Fast);
+        Change(Reference);
+    }
+
+    // One generation of both. Shown: the field is looked at between the passes (the engine then
+    // writes its marks before Pass2). Between: a write to both between the passes.
+    ::testing::AssertionResult Generation(bool Shown,
+                                          const std::function<void(TGame&)>& Between = {})
+    {
+        Fast.Pass1();
+        const int marked = LifeReference::Pass1(Reference);
+        if (Shown) {
+            if (auto same = Same("after Pass1", marked); !same)
+                return same;
+        }
+        if (Between)
+            Write(Between);
+        Fast.Pass2();
+        LifeReference::Pass2(Reference);
+        return Same("after Pass2", marked);
+    }
+
+private:
+    ::testing::AssertionResult Same(const char* When, int Marked) const
+    {
+        // The count first: asking for it alone must bring the marks about.
+        if (Fast.ActiveCells() != Marked)
+            return ::testing::AssertionFailure()
+                   << When << ": ActiveCells " << Fast.ActiveCells() << ", the reference marked "
+                   << Marked;
+        const std::vector<uint8_t> fast = CellsOf(Fast);
+        const std::vector<uint8_t> reference = CellsOf(Reference);
+        const int w = Fast.Width();
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != reference[i])
+                return ::testing::AssertionFailure()
+                       << When << ": cell (" << i % w << ", " << i / w << ") is " << int(fast[i])
+                       << ", the reference has " << int(reference[i]);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Mostly dead and live cells, so that the rule has work, and among them marks and values up to
+// 255.
+uint8_t RandomCell(std::mt19937& Random)
+{
+    switch (Random() % 8) {
+    case 0:
+    case 1:
+    case 2:
+        return 0;
+    case 3:
+    case 4:
+    case 5:
+        return 1;
+    case 6:
+        return 2 + Random() % 2;
+    default:
+        return Random() % 256;
+    }
+}
+
+class EngineIdentity : public ::testing::TestWithParam<LifeKernel::TKernelChoice>
+{
+protected:
+    void SetUp() override
+    {
+        if (!LifeKernel::Choose(GetParam()))
+            GTEST_SKIP() << "this processor does not run these kernels";
+    }
+    void TearDown() override { LifeKernel::Choose(LifeKernel::kcBest); }
+};
+
+std::string Describe(int Width, int Height, bool Wrapping)
+{
+    std::ostringstream text;
+    text << Width << " x " << Height << (Wrapping ? " wrapping" : " bordered");
+    return text.str();
+}
+
+} // namespace
+
+TEST_P(EngineIdentity, RandomFieldsOfEveryWidth)
+{
+    std::mt19937 random(1215);
+    for (int w = 1; w <= 130; ++w)
+        for (int h : {1, 2, 3, 16, 17, 35})
+            for (bool wrapping : {false, true}) {
+                TTwin twin({w, h}, wrapping);
+                std::vector<uint8_t> cells(size_t(w) * h);
+                for (uint8_t& c : cells)
+                    c = RandomCell(random);
+                twin.Write([&](TGame& g) {
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            g.SetCellState(x, y, cells[size_t(y) * w + x]);
+                });
+                for (bool shown : {true, false, false, true})
+                    ASSERT_TRUE(twin.Generation(shown)) << Describe(w, h, wrapping);
+            }
+}
+
+namespace {
+
+// Patterns placed across tile edges (tiles are 64 x 16 cells) and across the field's edges.
+const TCellPicture Glider = {".1.", "..1", "111"};
+const TCellPicture GliderUpLeft = {"111", "1..", ".1."};
+const TCellPicture RPentomino = {".11", "11.", ".1."};
+const TCellPicture Blinker = {"111"};
+
+struct TTimedWrite
+{
+    int Generation;
+    const char* What;
+    bool BetweenPasses;
+    std::function<void(TGame&)> Change;
+};
+
+// Writes through every path that reaches the field, most of them into tiles that were empty.
+const std::vector<TTimedWrite> SparseWrites = {
+    {5, "cells set one by one", false, [](TGame& g) { DrawPicture(g, Glider, 200, 40); }},
+    {12, "pixels written through GetAddress", false,
+     [](TGame& g) {
+         uint8_t* cell = g.Bitmap().GetAddress(130, 70);
+         cell[0] = cell[1] = cell[2] = 1;
+     }},
+    {19, "marks and a foreign value written through View", false,
+     [](TGame& g) {
+         const TRasterView field = g.Bitmap().View();
+         field.Row(50)[260] = 3;
+         field.Row(51)[261] = 2;
+         field.Row(52)[100] = 7;
+         field.Row(88)[20] = 1;
+         field.Row(88)[21] = 1;
+         field.Row(88)[22] = 1;
+     }},
+    {26, "a row segment filled through Memory", false,
+     [](TGame& g) {
+         std::memset(g.Bitmap().Memory() + 5 * g.Bitmap().BytesPerLine() + 150, 1, 9);
+     }},
+    {33, "a region moved", false, [](TGame& g) { g.MoveRect({0, 0, 70, 20}, {120, 30}, false); }},
+    {40, "a region cleared", false, [](TGame& g) { g.Clear(TRect{100, 20, 200, 60}); }},
+    {47, "a region turned", false, [](TGame& g) { g.Transform({60, 10, 100, 30}, trRight); }},
+    {54, "a cell set through the bitmap", false, [](TGame& g) { g.Bitmap().SetBuffer(5, 5, 3); }},
+    {61, "a glider drawn before the marks were seen", true,
+     [](TGame& g) { DrawPicture(g, Glider, 240, 75); }},
+    {68, "wrapping switched between the passes", true,
+     [](TGame& g) { g.SetWrapping(!g.Wrapping()); }},
+    {75, "a copy of another game inserted", false,
+     [](TGame& g) {
+         TGame other;
+         other.SetSize({5, 5});
+         DrawPicture(other, RPentomino, 1, 1);
+         g.Insert(other, {30, 60});
+     }},
+    {82, "a field bitmap assigned whole", false,
+     [](TGame& g) {
+         const std::unique_ptr<TPaletteBitmap> copy = g.CreateCopy(g.Rect());
+         copy->SetBuffer(290, 3, 1);
+         copy->SetBuffer(291, 3, 1);
+         copy->SetBuffer(292, 3, 1);
+         g.Bitmap().Assign(*copy);
+     }},
+};
+
+} // namespace
+
+TEST_P(EngineIdentity, SparseFieldsWithWritesInBetween)
+{
+    for (bool wrapping : {false, true}) {
+        // 5 x 6 tiles, the last column and row of tiles partial.
+        TTwin twin({300, 90}, wrapping);
+        twin.Write([](TGame& g) {
+            DrawPicture(g, Glider, 62, 14);         // across a tile corner
+            DrawPicture(g, GliderUpLeft, 127, 31);  // across another
+            DrawPicture(g, Blinker, 63, 50);        // across a tile column edge
+            DrawPicture(g, Glider, 297, 87);        // at the right and bottom edges
+            DrawPicture(g, GliderUpLeft, 0, 0);     // at the left and top edges
+            DrawPicture(g, RPentomino, 180, 45);    // grows over many tiles
+        });
+        size_t next = 0;
+        for (int generation = 0; generation < 150; ++generation) {
+            const TTimedWrite* write = nullptr;
+            if (next < SparseWrites.size() && SparseWrites[next].Generation == generation)
+                write = &SparseWrites[next++];
+            if (write && !write->BetweenPasses)
+                twin.Write(write->Change);
+            const bool shown = generation % 3 == 0;
+            ASSERT_TRUE(twin.Generation(shown, write && write->BetweenPasses ? write->Change
+                                                                              : nullptr))
+                << (wrapping ? "wrapping" : "bordered") << ", generation " << generation
+                << (write ? std::string(", after ") + write->What : std::string());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EngineIdentity,
+                         ::testing::Values(LifeKernel::kcAvx512, LifeKernel::kcAvx2,
+                                           LifeKernel::kcPortable),
+                         [](const auto& info) {
+                             return info.param == LifeKernel::kcAvx512 ? "Avx512"
+                                    : info.param == LifeKernel::kcAvx2 ? "Avx2"
+                                                                       : "Portable";
+                         });

@@ -213,7 +213,7 @@ TEST_F(CommandTest, OpenDialogOffersEveryExistingFile)
     WriteFile("notes.txt", "text\r\n");
     QFileDialog* dialog = Window->OpenDialog;
     EXPECT_EQ(dialog->nameFilters(),
-              (QStringList{"Cell Files (*.cells *.bmp)", "All files (*)"}));
+              (QStringList{"Cell Files (*.cells *.bmp *.rle)", "RLE Files (*.rle)", "All files (*)"}));
     // Under the designed filter, a name without an extension may still be chosen by typing it.
     dialog->setDirectory(Files.path());
     dialog->selectNameFilter(dialog->nameFilters().constFirst());

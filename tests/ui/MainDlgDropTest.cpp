@@ -173,6 +173,6 @@ TEST_F(DropTest, OnlyOneLocalPatternFileIsTaken)
 TEST_F(DropTest, FileDialogsOfferRleFiles)
 {
     const QStringList filters = {"Cell Files (*.cells *.bmp *.rle)", "RLE Files (*.rle)"};
-    EXPECT_EQ(Window->OpenDialog->nameFilters(), filters);
+    EXPECT_EQ(Window->OpenDialog->nameFilters(), filters + QStringList{"All files (*)"});
     EXPECT_EQ(Window->SaveDialog->nameFilters(), filters);
 }

@@ -11,19 +11,9 @@
 
 namespace {
 
-class CommandTest : public FieldTest
+class CommandTest : public FileFieldTest
 {
 protected:
-    QTemporaryDir Files;
-
-    QString PathOf(const QString& Name) const { return Files.path() + "/" + Name; }
-
-    void WriteFile(const QString& Name, const QByteArray& Bytes) const
-    {
-        QFile file(PathOf(Name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-    }
     void Open(const QString& Name)
     {
         AnswerFileDialog(PathOf(Name));

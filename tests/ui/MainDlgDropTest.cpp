@@ -10,20 +10,9 @@
 
 namespace {
 
-class DropTest : public FieldTest
+class DropTest : public FileFieldTest
 {
 protected:
-    QTemporaryDir Files;
-
-    QString PathOf(const QString& Name) const { return Files.path() + "/" + Name; }
-
-    void WriteFile(const QString& Name, const QByteArray& Bytes) const
-    {
-        QFile file(PathOf(Name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-    }
-
     static std::unique_ptr<QMimeData> UrlsOf(const QList<QUrl>& Urls)
     {
         auto data = std::make_unique<QMimeData>();

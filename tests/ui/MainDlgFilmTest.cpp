@@ -8,13 +8,9 @@
 
 namespace {
 
-class FilmTest : public FieldTest
+class FilmTest : public FileFieldTest
 {
 protected:
-    QTemporaryDir Files;
-
-    QString PathOf(const QString& Name) const { return Files.path() + "/" + Name; }
-
     // The frames of a written film, as Qt's GIF reader decodes them.
     static QList<QImage> Frames(const QString& Path)
     {

@@ -6,6 +6,7 @@
 #include "ui/PaintBox.h"
 #include "tests/ModalDialogs.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
@@ -108,5 +109,21 @@ protected:
             for (int x = 0; x < Window->Game().Width(); ++x)
                 n += Cell(x, y) == 1;
         return n;
+    }
+};
+
+// A field test with a temporary folder, removed with the test, for the files it opens and saves.
+class FileFieldTest : public FieldTest
+{
+protected:
+    QTemporaryDir Files;
+
+    QString PathOf(const QString& Name) const { return Files.path() + "/" + Name; }
+
+    void WriteFile(const QString& Name, const QByteArray& Bytes) const
+    {
+        QFile file(PathOf(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(Bytes), Bytes.size());
     }
 };

@@ -28,12 +28,10 @@ TEST(CellsFile, WritesEveryByteAsTheFormatHasThem)
          "!Name: Glider \xC3\xA4\r\n!first\r\n!\r\nO.\r\nO.\r\n"},
     };
     for (const TCase& c : cases) {
-        QTemporaryDir dir;
         auto game = MakeGame(c.cells);
         game->SetName(c.name);
         game->SetComments(c.comments);
-        game->SaveToFile(dir.filePath("p.cells"));
-        EXPECT_EQ(ReadFileBytes(dir.filePath("p.cells")), QByteArray::fromStdString(c.bytes))
+        EXPECT_EQ(SavedBytes(*game, "p.cells"), QByteArray::fromStdString(c.bytes))
             << c.bytes;
     }
 }
@@ -88,10 +86,8 @@ TEST(CellsFile, ReadsNameCommentsAndRows)
         {Utf16WithMark(u"!Name: Grüße\r\n!Ω\r\n.O", true), "Grüße", {"Ω"}, {".1"}},
     };
     for (const TCase& c : cases) {
-        QTemporaryDir dir;
-        WriteFileBytes(dir.filePath("p.cells"), QByteArray::fromStdString(c.bytes));
         TGame game;
-        game.LoadFromFile(dir.filePath("p.cells"));
+        LoadBytes(game, QByteArray::fromStdString(c.bytes), "p.cells");
         EXPECT_EQ(game.Name(), c.name) << c.bytes;
         EXPECT_EQ(game.Comments(), c.comments) << c.bytes;
         EXPECT_EQ(PictureOf(game), c.cells) << c.bytes;
@@ -182,10 +178,8 @@ TEST(CellsFile, LinesReadAlikeWhereverTheReadBlocksOfAMegabyteCutThem)
          {{beforeAccent + 1, 0}}},
     };
     for (const TCase& c : cases) {
-        QTemporaryDir dir;
-        WriteFileBytes(dir.filePath("p.cells"), QByteArray::fromStdString(c.bytes));
         TGame game;
-        game.LoadFromFile(dir.filePath("p.cells"));
+        LoadBytes(game, QByteArray::fromStdString(c.bytes), "p.cells");
         ASSERT_EQ(game.Size(), c.size) << c.what;
         std::vector<TPoint> live;
         for (int y = 0; y < game.Height(); ++y)

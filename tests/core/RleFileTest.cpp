@@ -211,12 +211,10 @@ TEST(RleFile, WritesTheWholeFieldWithItsEdges)
          "x = 72, y = 1, rule = B3/S23:P72,1\n" + Repeat("ob", 33) + "o2b\n3o!\n"},
     };
     for (const TCase& c : cases) {
-        QTemporaryDir dir;
         auto game = MakeGame(c.cells, c.wrapping);
         game->SetName(c.name);
         game->SetComments(c.comments);
-        game->SaveToFile(dir.filePath("p.rle"));
-        EXPECT_EQ(ReadFileBytes(dir.filePath("p.rle")), QByteArray::fromStdString(c.bytes))
+        EXPECT_EQ(SavedBytes(*game, "p.rle"), QByteArray::fromStdString(c.bytes))
             << c.bytes;
     }
 }

@@ -86,6 +86,18 @@ public:
         BeforeWrite();
         return FBuffer;
     }
+    // Pixel memory for reading only (drawing, filming): handing it out is no write access, so it
+    // costs the game's engine no fresh look at the whole field.
+    const uint8_t* ReadAddress(int x, int y) const
+    {
+        BeforeRead();
+        return Address(x, y);
+    }
+    TRasterView ReadView() const
+    {
+        BeforeRead();
+        return {FBuffer, FBytesPerLine, FWidth, FHeight};
+    }
     qsizetype MemorySize() const { return static_cast<qsizetype>(FBytesPerLine) * FHeight; }
     int BytesPerLine() const { return FBytesPerLine; }
     TRasterView View() const

@@ -146,12 +146,12 @@ private:
 // The highest cell state within the part of Region that lies in Field.
 int HighestState(const TPaletteBitmap& Field, const TRect& Region)
 {
-    const TRect inside = Raster::Intersect(Field.View().Bounds(), Region);
+    const TRect inside = Raster::Intersect(Field.ReadView().Bounds(), Region);
     int highest = 0;
     if (inside.Width() <= 0 || inside.Height() <= 0)
         return highest;
     for (int y = inside.Top; y < inside.Bottom; ++y) {
-        const uint8_t* row = Field.GetAddress(inside.Left, y);
+        const uint8_t* row = Field.ReadAddress(inside.Left, y);
         highest = std::max<int>(highest, *std::max_element(row, row + inside.Width()));
     }
     return highest;
@@ -224,7 +224,7 @@ void TGifFilm::AddFrame(const TGame& Game, const TRect& Region, int Scale, int D
         const int row = Region.Top + y / Scale;
         if (row != lineRow) {
             std::fill(line.begin(), line.end(), uint8_t(0));
-            Raster::CopyRectScaled(lineView, {0, 0}, Game.Bitmap().View(),
+            Raster::CopyRectScaled(lineView, {0, 0}, Game.Bitmap().ReadView(),
                                    {Region.Left, row, Region.Right, row + 1}, Scale);
             lineRow = row;
         }

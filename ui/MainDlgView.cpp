@@ -159,7 +159,7 @@ void TMainDialog::DrawField(QPainter& Painter, const QRect& Exposed)
     }
     // The bitmap's rows are stored bottom-up, so the visible cells, read from the start of their
     // lowest row, form a picture that stands upside down: it is drawn with a vertical flip.
-    QImage visible(static_cast<const uchar*>(cells.GetAddress(left, bottom - 1)), right - left,
+    QImage visible(static_cast<const uchar*>(cells.ReadAddress(left, bottom - 1)), right - left,
                    bottom - top, cells.BytesPerLine(), QImage::Format_Indexed8);
     visible.setColorTable(colors);
     Painter.save();

@@ -1,12 +1,15 @@
 #include "core/BmpFile.h"
 
 #include "core/Exception.h"
+#include "core/FieldLimits.h"
 #include "core/PalBmp.h"
 
 #include <QIODevice>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 
@@ -158,6 +161,13 @@ void ReadThroughQt(QIODevice& Source, const std::optional<TBmpHeaders>& H, TPale
     // handed a picture of the right size and kind, it decodes into that one.
     const bool prefilled = H && H->IsRunLengthEncoded();
     if (prefilled) {
+        // A few bytes of run-length data may announce any size: the picture is made only when
+        // the machine can hold it as a field.
+        const QString tooLarge = FieldSizeError({int(std::min<qint64>(H->Width, INT_MAX)),
+                                                 int(std::min<qint64>(H->Rows(), INT_MAX))},
+                                                FieldByteLimit(AvailableMemory()));
+        if (!tooLarge.isEmpty())
+            throw Exception(tooLarge);
         image = QImage(int(H->Width), int(H->Rows()), QImage::Format_Indexed8);
         if (image.isNull())
             throw Exception("Out of memory");

@@ -18,7 +18,7 @@ void ExpectSame(const TGame& Loaded, const TGame& Again)
     fuzz::Expect(After.ColorTable() == Before.ColorTable(),
                  "the saved bitmap reloads with another colour table");
     for (int y = 0; y < Before.Height(); ++y)
-        fuzz::Expect(std::memcmp(After.GetAddress(0, y), Before.GetAddress(0, y),
+        fuzz::Expect(std::memcmp(After.ReadAddress(0, y), Before.ReadAddress(0, y),
                                  size_t(Before.Width())) == 0,
                      "a saved row reloads with other states");
 }

@@ -304,6 +304,26 @@ TEST(BitmapFile, RunLengthEncodedPictureThatEndsEarlyLeavesTheRestDead)
             ASSERT_EQ(game.GetCellState(x, y), y == 63 && x < 3 ? 5 : 0) << x << "," << y;
 }
 
+TEST(BitmapFile, RunLengthEncodedPictureTooLargeForAFieldIsRefusedBeforeItIsMade)
+{
+    // Four bytes of run-length data announcing 589824 x 131072 cells (77 GB).
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("p.bmp"),
+                   BmpFile({589824, 131072, 8, 1}, QByteArray::fromHex("0305 0001")));
+    auto game = KeptGame();
+    // The rest of the message names the largest square, which depends on the memory free now.
+    QString message;
+    try {
+        game->LoadFromFile(dir.filePath("p.bmp"));
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.startsWith(
+        "A field of 589824 x 131072 cells does not fit in the memory of this machine"))
+        << message.toStdString();
+    EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));
+}
+
 TEST(BitmapFile, FieldsBeyondQtsLargestPictureReadBack)
 {
     for (const TSize size : {TSize{16385, 3}, TSize{3, 16385}}) {

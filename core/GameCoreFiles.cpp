@@ -107,10 +107,12 @@ void TGame::WriteCellsFile(const QString& Filename) const
     for (const QString& comment : FComments)
         WriteTextLine(file, u'!' + comment);
 
-    // Rows are gathered into chunks of about a megabyte: the file is written unbuffered.
+    // Rows are gathered into chunks of about a megabyte, or of the whole field when it is
+    // smaller: the file is written unbuffered.
     constexpr qsizetype ChunkSize = 1 << 20;
+    const qsizetype rowBytes = qsizetype(Width()) + 2;
     QByteArray chunk;
-    chunk.reserve(std::max(ChunkSize, qsizetype(Width()) + 2) + Width() + 2);
+    chunk.reserve(std::min(std::max(ChunkSize, rowBytes) + rowBytes, rowBytes * Height()));
     for (int y = 0; y < Height(); ++y) {
         AppendCellsRow(chunk, FCells->GetAddress(0, y), Width());
         chunk.append("\r\n");

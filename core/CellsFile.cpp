@@ -11,8 +11,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#define MORVANE_X86_CHUNKS 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -74,36 +79,6 @@ bool IsAscii(std::string_view Text)
     for (; i < Text.size(); ++i)
         seen |= uint8_t(Text[i]);
     return (seen & Lanes(0x80)) == 0;
-}
-
-// Sets to 1 (alive) each cell whose character in Row is "O"; leaves the others as they are.
-void PlaceAsciiRow(std::string_view Row, uint8_t* Cells)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i letterO = _mm_set1_epi8('O');
-    const __m128i alive = _mm_set1_epi8(csAlive);
-    for (; i + VectorBytes <= Row.size(); i += VectorBytes) {
-        const __m128i live = _mm_cmpeq_epi8(Load128(Row.data() + i), letterO);
-        const __m128i kept = _mm_andnot_si128(live, Load128(Cells + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Cells + i),
-                         _mm_or_si128(kept, _mm_and_si128(live, alive)));
-    }
-#endif
-    for (; i + 8 <= Row.size(); i += 8) {
-        const uint64_t live = NonZeroLanes(Load64(Row.data() + i) ^ Lanes('O')) ^ Lanes(1);
-        Store64(Cells + i, (Load64(Cells + i) & ~(live * 0xFF)) | live);
-    }
-    for (; i < Row.size(); ++i)
-        if (Row[i] == 'O')
-            Cells[i] = csAlive;
-}
-
-void PlaceTextRow(QStringView Row, uint8_t* Cells)
-{
-    for (qsizetype i = 0; i < Row.size(); ++i)
-        if (Row[i] == u'O')
-            Cells[i] = csAlive;
 }
 
 // A line of UTF-8 bytes as text. A line end is never part of a UTF-8 sequence, so a line
@@ -231,11 +206,14 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
     RaiseFileError("Cannot read file", file ? file->fileName() : QString(), Source.errorString());
 }
 
-// Reads the next block into Block; false at the end of Source.
+// Reads the next block into Block; false at the end of Source. A small file gets a block of its
+// own size (and one byte more, to notice when it has grown) rather than a whole block.
 bool ReadBlock(QIODevice& Source, QByteArray& Block)
 {
-    Block.resize(BlockSize);
-    const qint64 got = Source.read(Block.data(), BlockSize);
+    const qint64 wanted =
+        Source.isSequential() ? BlockSize : std::min(BlockSize, Source.bytesAvailable() + 1);
+    Block.resize(wanted);
+    const qint64 got = Source.read(Block.data(), wanted);
     if (got < 0)
         RaiseReadError(Source);
     Block.resize(got);
@@ -308,20 +286,222 @@ template <typename TSink> void ForLastLine(TSink& Sink, std::u16string_view Text
     Sink.Line(Text);
 }
 
-// The first reading: the header, the comments and the size of the field.
-class TCellsLayout
+// 1 in bit i of the result when Chars[i] is "O", for the first Count (at most 64) characters;
+// Ascii becomes false when one of them is no ASCII character.
+uint64_t LetterOBits(const char* Chars, size_t Count, bool& Ascii)
 {
-  public:
+    uint64_t bits = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i letterO = _mm_set1_epi8('O');
+    int highBits = 0;
+    for (; i + VectorBytes <= Count; i += VectorBytes) {
+        const __m128i chars = Load128(Chars + i);
+        highBits |= _mm_movemask_epi8(chars);
+        bits |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, letterO)))) << i;
+    }
+    Ascii = Ascii && highBits == 0;
+#endif
+    for (; i < Count; ++i) {
+        Ascii = Ascii && (Chars[i] & 0x80) == 0;
+        bits |= uint64_t(Chars[i] == 'O') << i;
+    }
+    return bits;
+}
+
+// Writes Count (at most 64) cells from the low bits of Bits: 1 for a set bit, 0 for a clear one.
+void SpreadBits(uint64_t Bits, uint8_t* Cells, int Count)
+{
+    int i = 0;
+#ifdef __SSE2__
+    // Lane k of each half tests bit k of that half's byte.
+    const __m128i laneBits = _mm_set1_epi64x(0x8040201008040201);
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + int(VectorBytes) <= Count; i += int(VectorBytes)) {
+        const __m128i bytes = _mm_unpacklo_epi64(_mm_set1_epi8(char(Bits >> i)),
+                                                 _mm_set1_epi8(char(Bits >> (i + 8))));
+        const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(bytes, laneBits), laneBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Cells + i), _mm_and_si128(set, one));
+    }
+#endif
+    for (; i < Count; ++i)
+        Cells[i] = (Bits >> i) & 1;
+}
+
+// Whole chunks of 64 cells go through the widest instructions the processor has, chosen at run
+// time; LetterOBits and SpreadBits above take the rest, and all of it elsewhere.
+struct TChunkFunctions
+{
+    uint64_t (*LetterOBits)(const char* Chars, bool& Ascii);
+    void (*SpreadBits)(uint64_t Bits, uint8_t* Cells);
+};
+
+#ifdef MORVANE_X86_CHUNKS
+__attribute__((target("avx512f,avx512bw"))) uint64_t LetterOBits512(const char* Chars,
+                                                                    bool& Ascii)
+{
+    const __m512i chars = _mm512_loadu_si512(Chars);
+    Ascii = Ascii && _mm512_movepi8_mask(chars) == 0;
+    return _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('O'));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void SpreadBits512(uint64_t Bits, uint8_t* Cells)
+{
+    _mm512_storeu_si512(Cells, _mm512_maskz_mov_epi8(Bits, _mm512_set1_epi8(1)));
+}
+#endif
+
+const TChunkFunctions& ChunkFunctions()
+{
+    static const TChunkFunctions chosen = []() -> TChunkFunctions {
+#ifdef MORVANE_X86_CHUNKS
+        if (__builtin_cpu_supports("avx512bw"))
+            return {LetterOBits512, SpreadBits512};
+#endif
+        return {[](const char* Chars, bool& Ascii) { return LetterOBits(Chars, 64, Ascii); },
+                [](uint64_t Bits, uint8_t* Cells) { SpreadBits(Bits, Cells, 64); }};
+    }();
+    return chosen;
+}
+
+// The rows of a pattern as they are read, one bit per cell (set for a live one), one row after
+// the other without gaps, with the length of each row: an eighth of the field's memory, so the
+// text is read only once and the field made only when its size is known.
+class TPackedRows
+{
+public:
+    qint64 Rows() const { return FRows; }
+    qint64 Width() const { return FWidth; }
+
+    // False, with nothing appended, when Row holds a character beyond ASCII.
+    bool AppendAscii(std::string_view Row)
+    {
+        const qint64 start = FBitCount;
+        const TChunkFunctions& chunks = ChunkFunctions();
+        bool ascii = true;
+        size_t i = 0;
+        for (; i + 64 <= Row.size() && ascii; i += 64)
+            AppendBits(chunks.LetterOBits(Row.data() + i, ascii), 64);
+        if (i < Row.size() && ascii)
+            AppendBits(LetterOBits(Row.data() + i, Row.size() - i, ascii), int(Row.size() - i));
+        if (!ascii) {
+            DropBitsFrom(start);
+            return false;
+        }
+        EndRow(qint64(Row.size()));
+        return true;
+    }
+
+    void AppendText(QStringView Row)
+    {
+        for (qsizetype i = 0; i < Row.size(); i += 64) {
+            const int count = int(std::min<qsizetype>(64, Row.size() - i));
+            uint64_t bits = 0;
+            for (int k = 0; k < count; ++k)
+                bits |= uint64_t(Row[i + k] == u'O') << k;
+            AppendBits(bits, count);
+        }
+        EndRow(Row.size());
+    }
+
+    // Sets to 1 (alive) every cell of Field whose bit is set and to 0 every other cell of the
+    // rows read. Field has Width() columns and Rows() rows.
+    void Unpack(TPaletteBitmap& Field) const
+    {
+        qint64 at = 0;
+        int y = 0;
+        for (const TRun& run : FRuns)
+            for (qint64 n = 0; n < run.Count; ++n, ++y) {
+                UnpackRow(at, run.Length, Field.GetAddress(0, y), Field.Width());
+                at += run.Length;
+            }
+    }
+
+private:
+    struct TRun
+    {
+        qint64 Length;
+        qint64 Count;
+    };
+    std::vector<uint64_t> FBits;
+    qint64 FBitCount = 0;
+    // Rows of equal length one after the other are kept as one run: most files have only one.
+    std::vector<TRun> FRuns;
+    qint64 FRows = 0;
+    qint64 FWidth = 0;
+
+    // Bits holds Count bits, none above them.
+    void AppendBits(uint64_t Bits, int Count)
+    {
+        const int used = int(FBitCount % 64);
+        if (used == 0)
+            FBits.push_back(Bits);
+        else {
+            FBits.back() |= Bits << used;
+            if (used + Count > 64)
+                FBits.push_back(Bits >> (64 - used));
+        }
+        FBitCount += Count;
+    }
+
+    void DropBitsFrom(qint64 At)
+    {
+        FBitCount = At;
+        FBits.resize(size_t((At + 63) / 64));
+        if (At % 64 != 0)
+            FBits.back() &= (1ull << (At % 64)) - 1;
+    }
+
+    void EndRow(qint64 Length)
+    {
+        if (!FRuns.empty() && FRuns.back().Length == Length)
+            ++FRuns.back().Count;
+        else
+            FRuns.push_back({Length, 1});
+        ++FRows;
+        FWidth = std::max(FWidth, Length);
+    }
+
+    // The 64 bits from bit At on; those past the last bit are 0.
+    uint64_t BitsFrom(qint64 At) const
+    {
+        const size_t word = size_t(At / 64);
+        const int shift = int(At % 64);
+        if (word >= FBits.size())
+            return 0;
+        uint64_t bits = FBits[word] >> shift;
+        if (shift != 0 && word + 1 < FBits.size())
+            bits |= FBits[word + 1] << (64 - shift);
+        return bits;
+    }
+
+    void UnpackRow(qint64 At, qint64 Length, uint8_t* Cells, int Width) const
+    {
+        const TChunkFunctions& chunks = ChunkFunctions();
+        qint64 x = 0;
+        for (; x + 64 <= Length; x += 64)
+            chunks.SpreadBits(BitsFrom(At + x), Cells + x);
+        if (x < Length)
+            SpreadBits(BitsFrom(At + x), Cells + x, int(Length - x));
+        std::memset(Cells + Length, csSpace, size_t(Width - Length));
+    }
+};
+
+// Reads the header, the comments and the rows, line by line.
+class TCellsReader
+{
+public:
     bool Valid = false;
+    // The rows or the widest of them do not fit in a field; reading stopped there.
+    bool TooLarge = false;
     QString Name;
     QStringList Comments;
-    qint64 Rows = 0;
-    qint64 Width = 0;
+    TPackedRows Rows;
 
     bool Line(std::string_view Utf8)
     {
-        if (FInRows && IsAscii(Utf8))
-            return Row(qint64(Utf8.size()));
+        if (FInRows && Rows.AppendAscii(Utf8))
+            return FitsInAField();
         return Line(QStringView(DecodeUtf8Line(Utf8)));
     }
     bool Line(std::u16string_view Text) { return Line(QStringView(Text.data(), Text.size())); }
@@ -330,7 +510,7 @@ class TCellsLayout
         ForLastLine(*this, Text);
     }
 
-  private:
+private:
     bool FHeaderSeen = false;
     bool FInRows = false;
 
@@ -350,64 +530,14 @@ class TCellsLayout
             // The first line that is no comment is the first row.
             FInRows = true;
         }
-        return Row(Text.size());
+        Rows.AppendText(Text);
+        return FitsInAField();
     }
 
-    bool Row(qint64 Length)
+    bool FitsInAField()
     {
-        ++Rows;
-        Width = std::max(Width, Length);
-        return true;
-    }
-};
-
-// The second reading: the live cells of each row, set into a field of the size the first
-// reading found. Whatever lies beyond that field (the file changed in between) is left out.
-class TCellsPlacer
-{
-  public:
-    TCellsPlacer(TPaletteBitmap& Field, qint64 HeaderLines) : FField(Field), FSkip(HeaderLines) {}
-
-    bool Line(std::string_view Utf8)
-    {
-        if (SkipsHeaderLine())
-            return true;
-        if (IsAscii(Utf8))
-            PlaceAsciiRow(Utf8.substr(0, std::min(Utf8.size(), size_t(FField.Width()))),
-                          CurrentRow());
-        else
-            PlaceText(DecodeUtf8Line(Utf8));
-        return ++FRow < FField.Height();
-    }
-    bool Line(std::u16string_view Text)
-    {
-        if (SkipsHeaderLine())
-            return true;
-        PlaceText(QStringView(Text.data(), Text.size()));
-        return ++FRow < FField.Height();
-    }
-    template <typename Char> void LastLine(std::basic_string_view<Char> Text)
-    {
-        ForLastLine(*this, Text);
-    }
-
-  private:
-    TPaletteBitmap& FField;
-    qint64 FSkip;
-    int FRow = 0;
-
-    uint8_t* CurrentRow() const { return FField.GetAddress(0, FRow); }
-    // The header and the comments come before the rows.
-    bool SkipsHeaderLine()
-    {
-        if (FSkip == 0)
-            return false;
-        --FSkip;
-        return true;
-    }
-    void PlaceText(QStringView Text)
-    {
-        PlaceTextRow(Text.first(std::min(Text.size(), qsizetype(FField.Width()))), CurrentRow());
+        TooLarge = Rows.Width() > INT_MAX || Rows.Rows() > INT_MAX;
+        return !TooLarge;
     }
 };
 
@@ -436,25 +566,25 @@ bool CutPrefix(QStringView Line, QStringView Prefix, QString& Rest)
 
 void ReadCellsText(QIODevice& Source, TGame& Game)
 {
-    TCellsLayout layout;
-    ForEachLine(Source, layout);
-    if (!layout.Valid) {
+    TCellsReader reader;
+    ForEachLine(Source, reader);
+    if (!reader.Valid) {
         Game.SetName({});
         throw Exception("Invalid file.");
     }
-    if (layout.Width > INT_MAX || layout.Rows > INT_MAX)
+    if (reader.TooLarge)
         throw Exception("Out of memory");
 
-    // Resizing clears the name and the comments, so they are stored only afterwards.
-    Game.SetSize({int(layout.Width), int(layout.Rows)});
-    Game.SetName(layout.Name);
-    Game.SetComments(layout.Comments);
-    if (layout.Rows == 0)
-        return;
-    if (!Source.seek(0))
-        RaiseReadError(Source);
-    TCellsPlacer placer(Game.Bitmap(), 1 + layout.Comments.size());
-    ForEachLine(Source, placer);
+    // Resizing clears the game; a game that keeps its size is cleared here. The name and the
+    // comments are stored only afterwards.
+    const TSize before = Game.Size();
+    Game.SetSize({int(reader.Rows.Width()), int(reader.Rows.Rows())});
+    if (Game.Size() == before)
+        Game.Clear();
+    Game.SetName(reader.Name);
+    Game.SetComments(reader.Comments);
+    if (reader.Rows.Rows() > 0)
+        reader.Rows.Unpack(Game.Bitmap());
 }
 
 void AppendCellsRow(QByteArray& Out, const uint8_t* Cells, int Width)

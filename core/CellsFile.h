@@ -10,10 +10,9 @@
 class QIODevice;
 class TGame;
 
-// Reads a ".cells" pattern from the start of Source (a file or a buffer, which must allow
-// seeking) into Game, as TGame::LoadFromFile describes. The text is read twice, block by block:
-// once for the size, the name and the comments, once for the live cells, so that beside the
-// field only a block of the text is held at a time.
+// Reads a ".cells" pattern from the start of Source (a file or a buffer) into Game, as
+// TGame::LoadFromFile describes. The text is read once, block by block; until the field can be
+// made, the rows are kept at one bit per cell.
 void ReadCellsText(QIODevice& Source, TGame& Game);
 
 // Appends the characters of one row of Width cells: "O" for a live cell, "." for a cell whose

@@ -33,9 +33,12 @@ void TGame::SetSize(const TSize& Value)
     const int h = Value.cy <= 0 ? 3 : Value.cy;
     if (w == Width() && h == Height())
         return;
+    // The new pixel memory is all 0 already: only the rest of the game is cleared.
     FCells->SetSize(w, h);
     SetColors(FColors);
-    Clear();
+    FName.clear();
+    FComments.clear();
+    FPending = false;
 }
 
 void TGame::SetColors(const TCellColors& Value)

@@ -38,7 +38,7 @@ void TPaletteBitmap::AllocatePixels(int AWidth, int AHeight)
     if (AWidth > INT_MAX - 3 || bytes > INT_MAX)
         throw Exception("Out of memory");
     try {
-        std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
+        decltype(FPixels) pixels(static_cast<size_t>(bytes));
         FPixels.swap(pixels);
     } catch (const std::bad_alloc&) {
         throw Exception("Out of memory");

@@ -8,7 +8,37 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Pixel memory comes from calloc already zeroed, and value-initialising an element leaves it as
+// it is: a new bitmap is all 0 without a pass over it, and the pages of a large one are touched
+// only when they are written. (Only ever grown by construction or copying, never by resize.)
+template <typename T> struct TZeroedAllocator
+{
+    using value_type = T;
+    TZeroedAllocator() = default;
+    template <typename U> TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}
+
+    T* allocate(size_t Count)
+    {
+        if (void* memory = std::calloc(Count, sizeof(T)))
+            return static_cast<T*>(memory);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* Memory, size_t) noexcept { std::free(Memory); }
+    template <typename U> void construct(U*) noexcept {}
+    template <typename U, typename... TArgs> void construct(U* At, TArgs&&... Args)
+    {
+        ::new (static_cast<void*>(At)) U(std::forward<TArgs>(Args)...);
+    }
+    template <typename U> bool operator==(const TZeroedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
 
 // Told once, just before the next access to a bitmap's pixels, that the access is about to
 // happen: an owner that keeps work on the pixels pending finishes it there.
@@ -121,7 +151,7 @@ public:
 
 private:
     // The pixel memory and its description: what the cached fields below are read from.
-    std::vector<uint8_t> FPixels;
+    std::vector<uint8_t, TZeroedAllocator<uint8_t>> FPixels;
     int FImageWidth = 0;
     int FImageHeight = 0;
     std::array<uint32_t, 256> FTable{};

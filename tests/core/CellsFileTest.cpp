@@ -94,17 +94,28 @@ TEST(CellsFile, ReadsNameCommentsAndRows)
     }
 }
 
-TEST(CellsFile, NameAndCommentsReplaceThoseOfAGameOfTheSameSize)
+TEST(CellsFile, NameCommentsAndCellsReplaceThoseOfAGameOfTheSameSize)
 {
-    QTemporaryDir dir;
-    WriteFileBytes(dir.filePath("p.cells"), "!Name: new\r\n!new\r\nO.O\r\n");
-    auto game = MakeGame({"..."});
-    game->SetName("old");
-    game->Comments() << "old";
-    game->LoadFromFile(dir.filePath("p.cells"));
-    EXPECT_EQ(game->Name(), "new");
-    EXPECT_EQ(game->Comments(), QStringList{"new"});
-    EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.1"}));
+    struct TCase
+    {
+        QByteArray bytes;
+        TCellPicture before;
+        TCellPicture after;
+    };
+    // A file without rows gives a field of 3 x 3 dead cells.
+    const TCase cases[] = {{"!Name: new\r\n!new\r\nO.O\r\n", {"232"}, {"1.1"}},
+                           {"!Name: new\r\n!new\r\n", {"1..", "...", "..3"}, {"...", "...", "..."}}};
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.cells"), c.bytes);
+        auto game = MakeGame(c.before);
+        game->SetName("old");
+        game->Comments() << "old";
+        game->LoadFromFile(dir.filePath("p.cells"));
+        EXPECT_EQ(game->Name(), "new") << c.bytes.constData();
+        EXPECT_EQ(game->Comments(), QStringList{"new"}) << c.bytes.constData();
+        EXPECT_EQ(PictureOf(*game), c.after) << c.bytes.constData();
+    }
 }
 
 TEST(CellsFile, FileWithoutHeaderIsInvalidAndOnlyTheNameIsLost)
@@ -189,5 +200,31 @@ TEST(CellsFile, LinesReadAlikeWhereverTheReadBlocksOfAMegabyteCutThem)
         EXPECT_EQ(live.size(), c.live.size()) << c.what;
         for (const TPoint p : c.live)
             EXPECT_EQ(game.GetCellState(p.X, p.Y), 1) << c.what << " at " << p.X << "," << p.Y;
+    }
+}
+
+TEST(CellsFile, RowsOfEveryLengthAroundWholeChunksReadCellForCell)
+{
+    // Rows are read in chunks of 64 cells; a character beyond ASCII anywhere in a row makes the
+    // whole row count in characters rather than bytes.
+    for (const int length : {1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200}) {
+        for (const bool accented : {false, true}) {
+            std::string row;
+            for (int x = 0; x < length; ++x)
+                row += x % 3 == 0 || x % 7 == 0 ? 'O' : '.';
+            const int width = accented ? length + 2 : length;
+            if (accented)
+                row += "\xC3\xA9O"; // "é" is one character of two bytes
+            TGame game;
+            LoadBytes(game, QByteArray::fromStdString("!Name:\r\n" + row + "\r\n" + row + "\n"),
+                      "p.cells");
+            ASSERT_EQ(game.Size(), (TSize{width, 2})) << length << accented;
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const bool live = x < length ? x % 3 == 0 || x % 7 == 0 : x == length + 1;
+                    ASSERT_EQ(game.GetCellState(x, y), live ? 1 : 0)
+                        << "length " << length << (accented ? " accented" : "") << " at " << x;
+                }
+        }
     }
 }

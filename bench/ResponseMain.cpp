@@ -1,0 +1,162 @@
+// How soon the main window answers while a large field runs at speed 10. A second thread posts an
+// event to the window's thread every few milliseconds, stamped with the moment it was posted; the
+// delay until it is handled is what any input arriving at that moment would wait, whether a click,
+// a key or a menu. After a few seconds of running, Stop is posted the same way and timed until the
+// run has stopped and shown its last generation. Each field is a random soup (the most work per
+// generation), shown at the default cell size.
+//
+//   ./build/bench/bench_response [side...]        (default: 10000 20000)
+//
+// Prints, per field, the generations per second, the longest and the 99th-percentile wait of an
+// input, and the time Stop took; the target is at most 100 ms for both.
+
+#include "bench/BenchWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr int ProbeIntervalMs = 7;
+constexpr int RunMs = 5000;
+constexpr double TargetMs = 100;
+
+double MillisecondsSince(TClock::time_point Start)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+// An event that carries the moment it was posted and what to do when it arrives.
+class TProbeEvent : public QEvent
+{
+public:
+    static QEvent::Type Kind()
+    {
+        static const auto kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    TProbeEvent(bool Stop) : QEvent(Kind()), Posted(TClock::now()), Stops(Stop) {}
+    const TClock::time_point Posted;
+    const bool Stops;
+};
+
+// Receives the probes in the window's thread and keeps how long each waited.
+class TProbeReceiver : public QObject
+{
+public:
+    explicit TProbeReceiver(TMainDialog& Window) : FWindow(Window) {}
+    std::vector<double> Waits;
+    double StopMs = -1;
+
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() != TProbeEvent::Kind())
+            return QObject::event(Event);
+        const auto* probe = static_cast<TProbeEvent*>(Event);
+        if (probe->Stops) {
+            FWindow.ActionStartStop->trigger();
+            StopMs = MillisecondsSince(probe->Posted);
+        } else
+            Waits.push_back(MillisecondsSince(probe->Posted));
+        return true;
+    }
+
+private:
+    TMainDialog& FWindow;
+};
+
+void FillRawSoup(TPaletteBitmap& Field)
+{
+    std::mt19937_64 random(7);
+    for (int y = 0; y < Field.Height(); ++y) {
+        uint8_t* row = Field.GetAddress(0, y);
+        for (int x = 0; x < Field.Width(); x += 8) {
+            const uint64_t bits = random() & random(); // about one cell in four alive
+            for (int i = 0; i < 8 && x + i < Field.Width(); ++i)
+                row[x + i] = (bits >> (8 * i)) & 1;
+        }
+    }
+}
+
+double Percentile(std::vector<double> Values, double Fraction)
+{
+    if (Values.empty())
+        return 0;
+    std::sort(Values.begin(), Values.end());
+    return Values[std::min(Values.size() - 1, size_t(Fraction * double(Values.size())))];
+}
+
+// False when a figure misses the target.
+bool MeasureField(int Side)
+{
+    QTemporaryDir config;
+    const auto window = OpenBenchWindow(
+        config, {{"SizeX", QString::number(Side)}, {"SizeY", QString::number(Side)}, {"Speed", "10"}});
+    if (window->Game().Width() != Side) {
+        std::printf("%d x %d: the field could not be made on this machine\n", Side, Side);
+        return false;
+    }
+    FillRawSoup(window->Game().Bitmap());
+    window->show();
+    QApplication::processEvents();
+
+    TProbeReceiver receiver(*window);
+    window->ActionStartStop->trigger();
+    const TClock::time_point start = TClock::now();
+    std::atomic<bool> posting = true;
+    std::thread poster([&] {
+        while (posting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ProbeIntervalMs));
+            if (MillisecondsSince(start) >= RunMs) {
+                QCoreApplication::postEvent(&receiver, new TProbeEvent(true));
+                return;
+            }
+            QCoreApplication::postEvent(&receiver, new TProbeEvent(false));
+        }
+    });
+    const QDeadlineTimer deadline(RunMs + 30000);
+    while (window->Running() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double runSeconds = MillisecondsSince(start) / 1000;
+    posting = false;
+    poster.join();
+    QApplication::processEvents();
+
+    const double longest = Percentile(receiver.Waits, 1.0);
+    std::printf("%d x %d: %.1f generations/s; an input waited at most %.1f ms (99%% within %.1f "
+                "ms, %zu inputs); Stop took %.1f ms (target: at most %.0f ms)\n",
+                Side, Side, window->StepCount() / runSeconds, longest,
+                Percentile(receiver.Waits, 0.99), receiver.Waits.size(), receiver.StopMs, TargetMs);
+    return receiver.StopMs >= 0 && receiver.StopMs <= TargetMs && longest <= TargetMs;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    RegisterModules();
+    TApplication app(argc, argv);
+    std::vector<int> sides;
+    for (int i = 1; i < argc; ++i)
+        sides.push_back(std::atoi(argv[i]));
+    if (sides.empty())
+        sides = {10000, 20000};
+    bool met = true;
+    for (const int side : sides)
+        met = MeasureField(side) && met;
+    return met ? 0 : 1;
+}

@@ -575,12 +575,8 @@ void ReadCellsText(QIODevice& Source, TGame& Game)
     if (reader.TooLarge)
         throw Exception("Out of memory");
 
-    // Resizing clears the game; a game that keeps its size is cleared here. The name and the
-    // comments are stored only afterwards.
-    const TSize before = Game.Size();
-    Game.SetSize({int(reader.Rows.Width()), int(reader.Rows.Rows())});
-    if (Game.Size() == before)
-        Game.Clear();
+    // Only now, with the whole file read, does the game change.
+    Game.Reset({int(reader.Rows.Width()), int(reader.Rows.Rows())});
     Game.SetName(reader.Name);
     Game.SetComments(reader.Comments);
     if (reader.Rows.Rows() > 0)

@@ -41,6 +41,14 @@ void TGame::SetSize(const TSize& Value)
     FPending = false;
 }
 
+void TGame::Reset(const TSize& Value)
+{
+    const TSize before = Size();
+    SetSize(Value);
+    if (Size() == before)
+        Clear();
+}
+
 void TGame::SetColors(const TCellColors& Value)
 {
     FColors = Value;

@@ -63,6 +63,8 @@ public:
 
     // Empties the game: no name, no comments, every cell dead, nothing pending.
     void Clear();
+    // Empties the game at Size (as SetSize corrects it), whether or not the size changes.
+    void Reset(const TSize& Value);
     // Marks the cells that die (2) and that are born (3); raises "Pending" while a pass is pending.
     void Pass1();
     // Commits the marks; raises "Not pending" unless a pass is pending.

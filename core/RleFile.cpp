@@ -356,7 +356,7 @@ void ReadRle(TGame& Game, QByteArrayView Bytes)
     const QByteArrayView cells = Bytes.sliced(header.CellsStart);
     // Every check runs before the game changes; the second pass only writes.
     ScanCells(cells, header.Pattern, {});
-    Game.SetSize(header.Field);
+    Game.Reset(header.Field);
     Game.SetName(header.Name);
     Game.SetComments(header.Comments);
     if (header.Wrapping)

@@ -60,20 +60,35 @@ void TMainDialog::ActionOpenExecute()
         OpenPattern(FFilename);
 }
 
+// The file is read straight into the game, which every reader leaves as it was when the file
+// cannot be read (the name aside, which is put back here). A ".cells" file is read whole before
+// the old field is let go, so that opening a large field does not hold two of them.
 void TMainDialog::OpenPattern(const QString& FileName)
 {
-    const std::unique_ptr<TGame> loaded = LoadGame(FileName);
-    FGame->Assign(*loaded);
+    const QString name = FGame->Name();
+    const QStringList comments = FGame->Comments();
+    const auto colorTable = FGame->Bitmap().ColorTable();
+    // A bitmap carries no name and no comments: the pattern opened from one has none.
+    FGame->SetName({});
+    FGame->SetComments({});
+    try {
+        FGame->LoadFromFile(FileName);
+    } catch (...) {
+        FGame->SetName(name);
+        FGame->SetComments(comments);
+        throw;
+    }
+    // A bitmap brings its own colour table; the field keeps the program's.
+    FGame->Bitmap().SetColorTable(colorTable);
     FGame->SetColors(FOptions.Colors);
-    FGame->SetName(loaded->Name());
-    FGame->SetComments(loaded->Comments());
-    FOptions.Name = loaded->Name();
-    FOptions.Comments = loaded->Comments().join('\n');
+    FOptions.Name = FGame->Name();
+    FOptions.Comments = FGame->Comments().join('\n');
     KeepSelectionInField();
     UpdateFieldSize();
-    // The pattern was made for these edges: switch them as the options dialog would.
-    if (loaded->Wrapping() != FOptions.IsWrapping) {
-        FOptions.IsWrapping = loaded->Wrapping();
+    // The pattern was made for these edges (an RLE torus or plane): switch them as the options
+    // dialog would.
+    if (FGame->Wrapping() != FOptions.IsWrapping) {
+        FOptions.IsWrapping = FGame->Wrapping();
         ApplyChangedOptions({TGameOptions::goIsWrapping});
     }
     Redraw();

@@ -75,6 +75,15 @@ TEST(RleFile, ReadsTheFormatsVariations)
     }
 }
 
+TEST(RleFile, ReplacesTheCellsOfAGameOfTheSameSize)
+{
+    auto game = MakeGame({"232", "111"});
+    game->SetName("old");
+    LoadRle(*game, "x = 3, y = 2\nbo!");
+    EXPECT_EQ(PictureOf(*game), (TCellPicture{".1.", "..."}));
+    EXPECT_EQ(game->Name(), "");
+}
+
 TEST(RleFile, BoundedGridSizesTheFieldCentresThePatternAndSetsTheEdges)
 {
     struct TCase

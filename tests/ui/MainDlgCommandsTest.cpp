@@ -134,6 +134,7 @@ TEST_F(CommandTest, OpenTakesSizeCellsNameAndCommentsAndClipsTheSelection)
 
 TEST_F(CommandTest, OpenOfABadFileChangesNothing)
 {
+    Window->Game().SetName("Kept");
     SetCells({{4, 4}});
     WriteFile("bad.cells", "no header\r\n");
     bool reported = false;
@@ -145,6 +146,33 @@ TEST_F(CommandTest, OpenOfABadFileChangesNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return reported; }, 3000));
     EXPECT_EQ(Cell(4, 4), 1);
     EXPECT_EQ(Window->Game().Size(), (TSize{100, 100}));
+    EXPECT_EQ(Window->Game().Name(), "Kept");
+}
+
+TEST_F(CommandTest, APatternOpenedFromABitmapHasNoNameAndTheProgramsColours)
+{
+    WriteFile("named.cells", "!Name: Blinker\r\n!a comment\r\n...\r\nOOO\r\n...\r\n");
+    Open("named.cells");
+    const auto table = Window->Game().Bitmap().ColorTable();
+    // A bitmap whose colour table differs from the field's in every entry.
+    TGame painted;
+    painted.SetSize({4, 2});
+    painted.SetCellState(1, 1, 1);
+    painted.SetCellState(2, 1, 7);
+    auto otherTable = table;
+    for (uint32_t& entry : otherTable)
+        entry ^= 0x123456;
+    painted.Bitmap().SetColorTable(otherTable);
+    painted.SaveToFile(PathOf("painted.bmp"));
+
+    Open("painted.bmp");
+    EXPECT_EQ(Window->Game().Size(), (TSize{4, 2}));
+    EXPECT_EQ(Cell(2, 1), 7);
+    EXPECT_EQ(Window->Game().Name(), "");
+    EXPECT_TRUE(Window->Game().Comments().isEmpty());
+    EXPECT_TRUE(Window->Options().Name.isEmpty());
+    EXPECT_TRUE(Window->Options().Comments.isEmpty());
+    EXPECT_EQ(Window->Game().Bitmap().ColorTable(), table);
 }
 
 TEST_F(CommandTest, AddInsertsAtTheSelectionOrAtTheCorner)

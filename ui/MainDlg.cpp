@@ -11,10 +11,12 @@
 #include "ui/ScrollBox.h"
 #include "ui/VisualStyle.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -325,6 +327,12 @@ void TMainDialog::CreateFileDialogs()
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->setNameFilters(Filters);
+        // The names offered while typing belong to a window of their own, which a Return that
+        // confirms the dialog may leave on screen after the dialog is gone.
+        connect(dialog, &QDialog::finished, dialog, [dialog] {
+            for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+                completer->popup()->hide();
+        });
         return dialog;
     };
     OpenDialog = makeDialog("OpenDialog", PatternFilters + QStringList{AllFilesFilter});

@@ -2,6 +2,7 @@
 #include "ui/ScrollBox.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
@@ -263,4 +264,24 @@ TEST_F(CommandTest, ADescriptionEndingInALineBreakSavesNoEmptyCommentLine)
     QFile saved(PathOf("saved.cells"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("!Name: described\r\n!first\r\nO\r\n"));
+}
+
+TEST_F(CommandTest, ANameTypedAndConfirmedWithReturnLeavesNoCompletionOnScreen)
+{
+    WriteFile("glider.cells", "!Name: Glider\r\n.O.\r\n..O\r\nOOO\r\n");
+    WriteFile("glimmer.cells", "!Name: Glimmer\r\nO\r\n");
+    // As a user types: the folder's names are offered while typing, and Return confirms.
+    WhenModal<QFileDialog>([this](QFileDialog* dialog) {
+        dialog->setDirectory(Files.path());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, "glider.cells");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Window->ActionOpen->trigger();
+    ASSERT_EQ(Window->Options().Name, "Glider");
+    // Anything the folder's late listing could still pop up has had its time.
+    QTest::qWait(500);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget != Window.get() && widget->isVisible()) << DescribeWidget(widget);
 }

@@ -101,3 +101,25 @@ TEST_F(WindowTest, WhenARunStopsTheScreenShowsItsLastGeneration)
     const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
     EXPECT_EQ(screen.pixel(middle) & 0xFFFFFF, StateColor(*window, csSpace));
 }
+
+TEST_F(WindowTest, StoppingARunPaintsItsLastGenerationAtOnce)
+{
+    // A blinker's middle row, in columns 1 to 3 of row 2, stands upright in every odd generation.
+    // The steps come every millisecond and the screen is repainted at most every 16: the last
+    // generation is usually not yet painted when Stop comes, and Stop must paint it without
+    // waiting for the next frame.
+    Store("Options/Speed", "10");
+    auto window = OpenWindow();
+    for (int x : {1, 2, 3})
+        window->Game().SetCellState(x, 2, 1);
+    window->ActionStartStop->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->StepCount() >= 25; }, 5000));
+    window->ActionStartStop->trigger();
+    QCoreApplication::processEvents();
+
+    const bool upright = window->StepCount() % 2 == 1;
+    const QPoint top = window->PaintBox->mapTo(window.get(), QPoint(2 * 8 + 4, 1 * 8 + 4));
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    EXPECT_EQ(screen.pixel(top) & 0xFFFFFF, StateColor(*window, upright ? csAlive : csSpace))
+        << "after " << window->StepCount() << " generations";
+}

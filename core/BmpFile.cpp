@@ -168,10 +168,13 @@ void ReadThroughQt(QIODevice& Source, const std::optional<TBmpHeaders>& H, TPale
                                                 FieldByteLimit(AvailableMemory()));
         if (!tooLarge.isEmpty())
             throw Exception(tooLarge);
-        image = QImage(int(H->Width), int(H->Rows()), QImage::Format_Indexed8);
-        if (image.isNull())
+        // Zeroed by calloc: the pages that no run reaches are never touched.
+        const qsizetype bytesPerLine = (H->Width + 3) & ~qsizetype(3);
+        void* pixels = std::calloc(size_t(bytesPerLine) * size_t(H->Rows()), 1);
+        if (!pixels)
             throw Exception("Out of memory");
-        image.fill(0);
+        image = QImage(static_cast<uchar*>(pixels), int(H->Width), int(H->Rows()), bytesPerLine,
+                       QImage::Format_Indexed8, std::free, pixels);
     }
     const uchar* prefilledBits = image.constBits();
     if (!reader.read(&image))

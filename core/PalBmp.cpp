@@ -114,7 +114,7 @@ void TPaletteBitmap::Assign(const QImage& Indexed)
     AllocatePixels(Indexed.width(), Indexed.height());
     UpdateBufferInfo();
     for (int y = 0; y < FHeight; ++y)
-        std::memcpy(GetAddress(0, y), Indexed.constScanLine(y), FWidth);
+        std::memcpy(Address(0, y), Indexed.constScanLine(y), FWidth);
     const QList<QRgb> table = Indexed.colorTable();
     FTable.fill(0);
     for (qsizetype i = 0; i < table.size() && i < qsizetype(FTable.size()); ++i)

@@ -17,9 +17,10 @@ void ExpectSame(const TGame& Loaded, const TGame& Again)
                  "the saved bitmap reloads with another size");
     fuzz::Expect(After.ColorTable() == Before.ColorTable(),
                  "the saved bitmap reloads with another colour table");
+    const TRasterView before = Before.ReadView();
+    const TRasterView after = After.ReadView();
     for (int y = 0; y < Before.Height(); ++y)
-        fuzz::Expect(std::memcmp(After.ReadAddress(0, y), Before.ReadAddress(0, y),
-                                 size_t(Before.Width())) == 0,
+        fuzz::Expect(std::memcmp(after.Row(y), before.Row(y), size_t(Before.Width())) == 0,
                      "a saved row reloads with other states");
 }
 

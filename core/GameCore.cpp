@@ -43,10 +43,12 @@ void TGame::SetSize(const TSize& Value)
 
 void TGame::Reset(const TSize& Value)
 {
+    const bool pending = FPending;
     const TSize before = Size();
     SetSize(Value);
     if (Size() == before)
         Clear();
+    FPending = pending;
 }
 
 void TGame::SetColors(const TCellColors& Value)

@@ -63,7 +63,9 @@ public:
 
     // Empties the game: no name, no comments, every cell dead, nothing pending.
     void Clear();
-    // Empties the game at Size (as SetSize corrects it), whether or not the size changes.
+    // For the pattern readers: every cell dead at Size (as SetSize corrects it), no name and no
+    // comments, whether or not the size changes. A pending pass stays pending, as the window's
+    // Open leaves it; its marks went with the cells.
     void Reset(const TSize& Value);
     // Marks the cells that die (2) and that are born (3); raises "Pending" while a pass is pending.
     void Pass1();

@@ -285,3 +285,21 @@ TEST_F(CommandTest, ANameTypedAndConfirmedWithReturnLeavesNoCompletionOnScreen)
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget != Window.get() && widget->isVisible()) << DescribeWidget(widget);
 }
+
+TEST_F(CommandTest, OpenLeavesAPendingPassPendingAndTheNextStepOnlyCommits)
+{
+    WriteFile("glider.cells", "!Name: Glider\r\n.O.\r\n..O\r\nOOO\r\n");
+    WriteFile("glider.rle", "x = 3, y = 3\nbo$2bo$3o!\n");
+    for (const char* name : {"glider.cells", "glider.rle"}) {
+        SetCells({{1, 1}, {2, 1}, {3, 1}});
+        Window->Game().Pass1(); // as a step with the first pass shown leaves it
+        Open(name);
+        EXPECT_TRUE(Window->Game().Pending()) << name;
+        Window->ActionStep->trigger();
+        EXPECT_FALSE(Window->Game().Pending()) << name;
+        EXPECT_EQ(LiveCells(), 5) << name;
+        EXPECT_EQ(Cell(1, 0), 1) << name; // the glider as it was loaded, not its next phase
+        EXPECT_EQ(Cell(2, 1), 1) << name;
+        Window->ActionNew->trigger();
+    }
+}

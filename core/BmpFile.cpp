@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -168,13 +169,18 @@ void ReadThroughQt(QIODevice& Source, const std::optional<TBmpHeaders>& H, TPale
                                                 FieldByteLimit(AvailableMemory()));
         if (!tooLarge.isEmpty())
             throw Exception(tooLarge);
-        // Zeroed by calloc: the pages that no run reaches are never touched.
+        // Zeroed by calloc: the pages that no run reaches are never touched. The picture frees
+        // them once it exists; a picture Qt refuses to make leaves that to this block.
         const qsizetype bytesPerLine = (H->Width + 3) & ~qsizetype(3);
-        void* pixels = std::calloc(size_t(bytesPerLine) * size_t(H->Rows()), 1);
-        if (!pixels)
+        std::unique_ptr<void, void (*)(void*)> pixels(
+            std::calloc(size_t(bytesPerLine) * size_t(H->Rows()), 1), [](void* p) { std::free(p); });
+        if (pixels)
+            image = QImage(static_cast<uchar*>(pixels.get()), int(H->Width), int(H->Rows()),
+                           bytesPerLine, QImage::Format_Indexed8,
+                           [](void* p) { std::free(p); }, pixels.get());
+        if (image.isNull())
             throw Exception("Out of memory");
-        image = QImage(static_cast<uchar*>(pixels), int(H->Width), int(H->Rows()), bytesPerLine,
-                       QImage::Format_Indexed8, std::free, pixels);
+        pixels.release();
     }
     const uchar* prefilledBits = image.constBits();
     if (!reader.read(&image))

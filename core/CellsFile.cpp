@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -206,12 +207,15 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
     RaiseFileError("Cannot read file", file ? file->fileName() : QString(), Source.errorString());
 }
 
-// Reads the next block into Block; false at the end of Source. A small file gets a block of its
-// own size (and one byte more, to notice when it has grown) rather than a whole block.
+// Reads the next block into Block; false at the end of Source. A small file gets a smaller block
+// than a large one: its own size and one byte more, to notice when it has grown.
 bool ReadBlock(QIODevice& Source, QByteArray& Block)
 {
-    const qint64 wanted =
-        Source.isSequential() ? BlockSize : std::min(BlockSize, Source.bytesAvailable() + 1);
+    // Some files (of /proc, of some network file systems) tell a size of 0 and yet hold text.
+    constexpr qint64 SmallestBlock = 64 << 10;
+    const qint64 wanted = Source.isSequential()
+                              ? BlockSize
+                              : std::clamp(Source.bytesAvailable() + 1, SmallestBlock, BlockSize);
     Block.resize(wanted);
     const qint64 got = Source.read(Block.data(), wanted);
     if (got < 0)
@@ -369,7 +373,7 @@ const TChunkFunctions& ChunkFunctions()
 // text is read only once and the field made only when its size is known.
 class TPackedRows
 {
-public:
+  public:
     qint64 Rows() const { return FRows; }
     qint64 Width() const { return FWidth; }
 
@@ -417,15 +421,16 @@ public:
             }
     }
 
-private:
+  private:
     struct TRun
     {
-        qint64 Length;
-        qint64 Count;
+        int32_t Length;
+        int32_t Count;
     };
     std::vector<uint64_t> FBits;
     qint64 FBitCount = 0;
-    // Rows of equal length one after the other are kept as one run: most files have only one.
+    // Rows of equal length one after the other are kept as one run: a file this program wrote
+    // has only one.
     std::vector<TRun> FRuns;
     qint64 FRows = 0;
     qint64 FWidth = 0;
@@ -454,10 +459,10 @@ private:
 
     void EndRow(qint64 Length)
     {
-        if (!FRuns.empty() && FRuns.back().Length == Length)
+        if (!FRuns.empty() && FRuns.back().Length == Length && FRuns.back().Count < INT32_MAX)
             ++FRuns.back().Count;
         else
-            FRuns.push_back({Length, 1});
+            FRuns.push_back({int32_t(std::min<qint64>(Length, INT32_MAX)), 1});
         ++FRows;
         FWidth = std::max(FWidth, Length);
     }
@@ -490,7 +495,7 @@ private:
 // Reads the header, the comments and the rows, line by line.
 class TCellsReader
 {
-public:
+  public:
     bool Valid = false;
     // The rows or the widest of them do not fit in a field; reading stopped there.
     bool TooLarge = false;
@@ -510,7 +515,7 @@ public:
         ForLastLine(*this, Text);
     }
 
-private:
+  private:
     bool FHeaderSeen = false;
     bool FInRows = false;
 
@@ -534,9 +539,11 @@ private:
         return FitsInAField();
     }
 
+    // Reading stops as soon as no field could hold the rows read so far.
     bool FitsInAField()
     {
-        TooLarge = Rows.Width() > INT_MAX || Rows.Rows() > INT_MAX;
+        TooLarge = Rows.Width() > INT_MAX - 3 ||
+                   qint64(BytesPerLineFor(int(Rows.Width()))) * Rows.Rows() > INT_MAX;
         return !TooLarge;
     }
 };

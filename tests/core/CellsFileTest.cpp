@@ -206,22 +206,24 @@ TEST(CellsFile, LinesReadAlikeWhereverTheReadBlocksOfAMegabyteCutThem)
 TEST(CellsFile, RowsOfEveryLengthAroundWholeChunksReadCellForCell)
 {
     // Rows are read in chunks of 64 cells; a character beyond ASCII anywhere in a row makes the
-    // whole row count in characters rather than bytes.
+    // whole row count in characters rather than bytes. Every row starts with a dead cell, so that
+    // a cell left over from the row before would show.
     for (const int length : {1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200}) {
         for (const bool accented : {false, true}) {
             std::string row;
             for (int x = 0; x < length; ++x)
-                row += x % 3 == 0 || x % 7 == 0 ? 'O' : '.';
+                row += x % 3 == 1 || x % 7 == 3 ? 'O' : '.'; // rows start with a dead cell
             const int width = accented ? length + 2 : length;
             if (accented)
                 row += "\xC3\xA9O"; // "é" is one character of two bytes
             TGame game;
-            LoadBytes(game, QByteArray::fromStdString("!Name:\r\n" + row + "\r\n" + row + "\n"),
+            LoadBytes(game,
+                      QByteArray::fromStdString("!Name:\r\n" + row + "\r\n" + row + "\n" + row),
                       "p.cells");
-            ASSERT_EQ(game.Size(), (TSize{width, 2})) << length << accented;
-            for (int y = 0; y < 2; ++y)
+            ASSERT_EQ(game.Size(), (TSize{width, 3})) << length << accented;
+            for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < width; ++x) {
-                    const bool live = x < length ? x % 3 == 0 || x % 7 == 0 : x == length + 1;
+                    const bool live = x < length ? x % 3 == 1 || x % 7 == 3 : x == length + 1;
                     ASSERT_EQ(game.GetCellState(x, y), live ? 1 : 0)
                         << "length " << length << (accented ? " accented" : "") << " at " << x;
                 }

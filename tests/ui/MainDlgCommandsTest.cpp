@@ -2,12 +2,12 @@
 #include "ui/ScrollBox.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QPushButton>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {

@@ -539,11 +539,13 @@ class TCellsReader
         return FitsInAField();
     }
 
-    // Reading stops as soon as no field could hold the rows read so far.
+    // Reading stops as soon as no field could hold the rows read so far; rows without a cell
+    // make a field 3 cells wide, as sizes of 0 do.
     bool FitsInAField()
     {
-        TooLarge = Rows.Width() > INT_MAX - 3 ||
-                   qint64(BytesPerLineFor(int(Rows.Width()))) * Rows.Rows() > INT_MAX;
+        const qint64 width = Rows.Width() > 0 ? Rows.Width() : 3;
+        TooLarge = width > INT_MAX - 3 ||
+                   qint64(BytesPerLineFor(int(width))) * Rows.Rows() > INT_MAX;
         return !TooLarge;
     }
 };

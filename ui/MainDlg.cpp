@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QSlider>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -94,7 +95,9 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
 
     CreateActions();
     CreateMenu();
+    CreateRecentMenu();
     CreateToolBar();
+    CreateRunKeys();
     CreateStatusBar();
     CreateFileDialogs();
     connect(Document, &TDocument::Changed, this, [this] { UpdateUndoActions(); });
@@ -106,6 +109,7 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         Guarded([this] {
             Options().SaveToRegistry("Options", AppRegistry->Registry());
+            FRecentFiles.SaveToRegistry(AppRegistry->Registry());
             WriteSettingsFile();
         });
     });
@@ -116,6 +120,14 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
 TMainDialog::~TMainDialog()
 {
     TAppRegistry::SetApplicationMainWindow(nullptr);
+}
+
+void TMainDialog::CreateRunKeys()
+{
+    PaintBox->setFocusPolicy(Qt::StrongFocus);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_Space)})
+        new QShortcut(key, ScrollBox, ActionStartStop, &QAction::trigger,
+                      Qt::WidgetWithChildrenShortcut);
 }
 
 void TMainDialog::CreateStatusBar()
@@ -188,6 +200,8 @@ void TMainDialog::FormCreate()
 
     FOptions = TGameOptions::Defaults();
     FOptions.LoadFromRegistry("Options", AppRegistry->Registry(), &unreadable);
+    FRecentFiles.LoadFromRegistry(AppRegistry->Registry());
+    UpdateRecentMenu();
     QStringList unusable;
     for (const QString& name : unreadable)
         unusable.append(name + ": the stored value cannot be read");
@@ -195,6 +209,7 @@ void TMainDialog::FormCreate()
     FOptions.CellSize = std::max(FOptions.CellSize, 1);
 
     SetMode(dmPen);
+    PaintBox->setFocus(); // so that F5 and Space start a run right away
 
     CreateGame(unusable);
 
@@ -264,6 +279,7 @@ void TMainDialog::FormDestroy()
     FDestroyed = true;
     SetRunning(false);
     Options().SaveToRegistry("Options", AppRegistry->Registry());
+    FRecentFiles.SaveToRegistry(AppRegistry->Registry());
     AppRegistry->SavePlacement(this, QString());
     WriteSettingsFile();
 }

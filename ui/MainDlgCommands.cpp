@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -135,6 +136,7 @@ void TMainDialog::OpenPattern(const QString& FileName)
         state.Selection = SelectionInField(state.Selection, game);
     });
     UpdateFieldSize();
+    NoteRecentFile(FileName);
 }
 
 void TMainDialog::ActionOpenAddExecute()
@@ -154,6 +156,7 @@ void TMainDialog::AddPattern(const QString& FileName)
     });
     SetMode(dmSelect);
     Redraw();
+    NoteRecentFile(FileName);
 }
 
 // The one local pattern file a drag carries, by its extension; empty for any other drag.
@@ -166,6 +169,50 @@ QString TMainDialog::DroppedPatternFile(const QMimeData* Data)
     if (file.isDir() || !Extensions.contains(file.suffix(), Qt::CaseInsensitive))
         return {};
     return file.filePath();
+}
+
+// The submenu stands in the File menu right after Open.
+void TMainDialog::CreateRecentMenu()
+{
+    RecentMenu = new QMenu("Open recent", this);
+    RecentMenu->setObjectName("RecentMenu");
+    for (QObject* object : ActionOpen->associatedObjects())
+        if (auto* fileMenu = qobject_cast<QMenu*>(object))
+            fileMenu->insertMenu(ActionSaveAs, RecentMenu);
+    UpdateRecentMenu();
+}
+
+void TMainDialog::UpdateRecentMenu()
+{
+    RecentMenu->clear();
+    const QStringList& files = FRecentFiles.Files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        QString shown = file;
+        QAction* entry =
+            RecentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(shown.replace(u'&', "&&")));
+        entry->setData(file);
+        connect(entry, &QAction::triggered, this,
+                [this, file] { Guarded([this, file] { OpenRecentFile(file); }); });
+    }
+    RecentMenu->setEnabled(!files.isEmpty());
+}
+
+void TMainDialog::NoteRecentFile(const QString& FileName)
+{
+    FRecentFiles.Add(FileName);
+    UpdateRecentMenu();
+}
+
+// A file that is gone leaves the list, and the attempt to open it gives Open's own message.
+void TMainDialog::OpenRecentFile(const QString& FileName)
+{
+    if (!QFileInfo::exists(FileName)) {
+        FRecentFiles.Remove(FileName);
+        UpdateRecentMenu();
+    }
+    Document->SetFileName(FileName);
+    OpenPattern(FileName);
 }
 
 // Other drags are refused here, so the cursor shows that they cannot be dropped. A pattern is
@@ -211,6 +258,7 @@ void TMainDialog::ActionSaveAsExecute()
         Edit.Game().SetComments(CommentLines(Document->Description()));
     });
     Document->Game().SaveToFile(Document->FileName());
+    NoteRecentFile(Document->FileName());
 }
 
 // Selection clipped to the field of Game; none when nothing of it is left.

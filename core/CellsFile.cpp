@@ -1,5 +1,6 @@
 #include "core/CellsFile.h"
 
+#include "core/FieldLimits.h"
 #include "core/FileAccess.h"
 #include "core/GameCore.h"
 #include "settings/StrFns.h"
@@ -132,7 +133,8 @@ class TWideLineEnds
 
 // Cuts text handed over block by block into lines: a line ends at CR LF, a lone CR or a lone
 // LF; a line end at the very end starts no further line; a NUL ends the text. Each line goes to
-// the sink's Line, which returns false when it wants no more.
+// the sink's Line, which returns false when it wants no more. A line that runs on over blocks is
+// held until it ends, as long as the sink's MayGrowTo accepts its length in characters.
 template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
 {
   public:
@@ -153,6 +155,11 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
             const Char* end = lineEnds.Next(From, End);
             if (end == End) {
                 FCarry.append(From, End);
+                FCarryChars += CharacterCount(From, End);
+                if (!FSink.MayGrowTo(FCarryChars)) {
+                    FStopped = true;
+                    return false;
+                }
                 break;
             }
             if (*end == '\0') {
@@ -187,6 +194,7 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
     TSink& FSink;
     // The start of a line that the next block continues.
     std::basic_string<Char> FCarry;
+    qint64 FCarryChars = 0;
     bool FSkipLineFeed = false;
     bool FStopped = false;
 
@@ -197,7 +205,17 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
         FCarry.append(From, End);
         const bool more = FSink.Line(std::basic_string_view<Char>(FCarry));
         FCarry.clear();
+        FCarryChars = 0;
         return more;
+    }
+    // The characters in From to End: UTF-8 continuation bytes start none, a UTF-16 unit one
+    // (a surrogate pair counts twice, which only errs upwards).
+    static qint64 CharacterCount(const Char* From, const Char* End)
+    {
+        if constexpr (sizeof(Char) == 1)
+            return std::count_if(From, End, [](Char c) { return (uint8_t(c) & 0xC0) != 0x80; });
+        else
+            return End - From;
     }
 };
 
@@ -543,9 +561,27 @@ class TCellsReader
     // make a field 3 cells wide, as sizes of 0 do.
     bool FitsInAField()
     {
-        const qint64 width = Rows.Width() > 0 ? Rows.Width() : 3;
-        TooLarge = width > INT_MAX - 3 ||
-                   qint64(BytesPerLineFor(int(width))) * Rows.Rows() > INT_MAX;
+        TooLarge = !Fits(Rows.Width(), Rows.Rows());
+        return !TooLarge;
+    }
+    static bool Fits(qint64 Width, qint64 RowCount, qint64 ByteLimit = INT_MAX)
+    {
+        const qint64 width = Width > 0 ? Width : 3;
+        return width <= INT_MAX - 3 &&
+               qint64(BytesPerLineFor(int(width))) * RowCount <= std::min<qint64>(ByteLimit, INT_MAX);
+    }
+
+    // The most bytes a field may take, as free memory allows when reading begins.
+    qint64 FByteLimit = FieldByteLimit(AvailableMemory());
+
+  public:
+    // A line after the header that is still being read: once it is wider than any row a field
+    // could hold below the rows before it, reading stops before the line is held whole.
+    bool MayGrowTo(qint64 Chars)
+    {
+        if (!FHeaderSeen)
+            return true;
+        TooLarge = !Fits(std::max(Rows.Width(), Chars), Rows.Rows() + 1, FByteLimit);
         return !TooLarge;
     }
 };

@@ -64,10 +64,17 @@ QString FieldSizeError(const TSize& Size, qsizetype Limit)
     if (FieldBytes(Size) <= Limit)
         return QString();
     const int Edge = LargestSquareEdge(Limit);
-    return QStringLiteral("A field of %1 x %2 cells does not fit in the memory of this machine; "
-                          "the largest square field it can make is %4 x %4 (%3 cells).")
+    // Name the limit that applies: the program's own bound on a field, or the free memory.
+    const QString Reason = Limit >= INT_MAX
+                               ? QStringLiteral("is larger than any field this program makes "
+                                                "(at most %1 bytes)")
+                                     .arg(INT_MAX)
+                               : QStringLiteral("does not fit in the memory of this machine");
+    return QStringLiteral("A field of %1 x %2 cells %5; the largest square field it can make is "
+                          "%4 x %4 (%3 cells).")
         .arg(Size.cx)
         .arg(Size.cy)
         .arg(qsizetype(Edge) * Edge)
-        .arg(Edge);
+        .arg(Edge)
+        .arg(Reason);
 }

@@ -27,7 +27,7 @@ constexpr qsizetype MaxLineLength = 70;
         QStringLiteral(
             "The rule \"%1\" is not supported: Morvane runs B3/S23 on a bounded plane or "
             "torus only.")
-            .arg(Rule));
+            .arg(ShortQuote(Rule)));
 }
 
 // What the lines up to the header line say, and where the cells begin.
@@ -92,7 +92,7 @@ int SideLength(const QString& Text, const char* Side)
     const qlonglong value = Text.toLongLong(&ok);
     if (!Digits.match(Text).hasMatch() || !ok || value <= 0 || value > INT_MAX)
         Invalid(QStringLiteral("the %1 \"%2\" is not a positive number of cells")
-                    .arg(QLatin1String(Side), Text));
+                    .arg(QLatin1String(Side), ShortQuote(Text)));
     return static_cast<int>(value);
 }
 
@@ -171,7 +171,8 @@ void ApplyHeaderLine(TRleHeader& Header, const QString& Line)
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = HeaderLine.match(Line);
     if (!match.hasMatch())
-        Invalid(QStringLiteral("\"%1\" is not a header line \"x = ..., y = ...\"").arg(Line));
+        Invalid(QStringLiteral("\"%1\" is not a header line \"x = ..., y = ...\"")
+                    .arg(ShortQuote(Line)));
     Header.Pattern = {SideLength(match.captured(1), "width"),
                       SideLength(match.captured(2), "height")};
     ApplyRule(Header, match.captured(3));

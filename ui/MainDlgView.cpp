@@ -300,9 +300,7 @@ int TMainDialog::ZoomStep() const
 
 void TMainDialog::ChangeCellSize(int Delta)
 {
-    FOptions.CellSize += Delta;
-    if (FOptions.CellSize <= 0)
-        FOptions.CellSize = 1;
+    FOptions.CellSize = std::clamp(FOptions.CellSize + Delta, 1, TGameOptions::MaxCellSize);
     UpdateFieldSize();
 }
 

@@ -280,3 +280,31 @@ TEST(RleFile, RoundTripAndCellsFilesOfTheSamePatternLoadAlike)
         }
     }
 }
+
+TEST(RleFile, MessagesQuoteAtMostAShortPieceOfALongLine)
+{
+    const std::string longText(1 << 20, 'B');
+    struct TCase
+    {
+        const char* what;
+        std::string bytes;
+        QString says;
+    };
+    const TCase cases[] = {
+        {"rule", "x = 2, y = 2, rule = " + longText + "\n2o$2o!\n", "\"" + QString(40, 'B')},
+        {"header line", "x = 2, " + longText + "\n2o$2o!\n", "\"x = 2, " + QString(33, 'B')},
+        {"width", "x = " + longText + ", y = 2\n2o$2o!\n", "\"" + QString(40, 'B')},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGame game;
+        try {
+            LoadRle(game, c.bytes);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(c.says + QChar(0x2026) + '"'))
+                << e.Message().left(300).toStdString();
+            EXPECT_LT(e.Message().size(), 200);
+        }
+    }
+}

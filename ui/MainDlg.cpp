@@ -3,6 +3,7 @@
 #include "about/AboutBox.h"
 #include "core/Exception.h"
 #include "core/FieldLimits.h"
+#include "core/PatternFormats.h"
 #include "settings/RegFns.h"
 #include "ui/Cursors.h"
 #include "ui/GifFilm.h"
@@ -41,9 +42,6 @@ constexpr QSize DesignClientSize(819, 579);
 // Air between a status panel's text and its frame.
 constexpr int PanelTextMargin = 3;
 
-// The file filters of the pattern dialogs, first the designed one (Qt splits patterns on blanks).
-const QStringList PatternFilters = {QStringLiteral("Cell Files (*.cells *.bmp *.rle)"),
-                                     QStringLiteral("RLE Files (*.rle)")};
 // Any existing file may be opened: a name without an extension reads as ".cells", another
 // extension ends in "Unknown file type.".
 const QString AllFilesFilter = QStringLiteral("All files (*)");
@@ -335,14 +333,14 @@ void TMainDialog::CreateFileDialogs()
         });
         return dialog;
     };
-    OpenDialog = makeDialog("OpenDialog", PatternFilters + QStringList{AllFilesFilter});
+    OpenDialog = makeDialog("OpenDialog", PatternFileFilters() + QStringList{AllFilesFilter});
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     // Names outside the chosen filter are listed greyed instead of hidden, so that a typed name
     // of any existing file is taken.
     if (auto* files = OpenDialog->findChild<QFileSystemModel*>())
         files->setNameFilterDisables(true);
-    SaveDialog = makeDialog("SaveDialog", PatternFilters);
+    SaveDialog = makeDialog("SaveDialog", PatternFileFilters());
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setDefaultSuffix("cells");
     SaveGifDialog = makeDialog("SaveGifDialog", {GifFilter});
@@ -433,9 +431,7 @@ void TMainDialog::CreateGame(QStringList& Unusable)
 {
     FGame = std::make_unique<TGame>();
     try {
-        const QString tooLarge = FieldSizeError(FOptions.Size, FieldByteLimit(AvailableMemory()));
-        if (!tooLarge.isEmpty())
-            throw Exception(tooLarge);
+        TFieldSizeCheck().Check(FOptions.Size.cx, FOptions.Size.cy);
         FGame->SetSize(FOptions.Size);
     } catch (const std::exception& e) {
         Unusable.append(QString("Options\\SizeX, Options\\SizeY (%1 x %2): %3")

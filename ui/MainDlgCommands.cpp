@@ -1,5 +1,6 @@
 // The File and Edit commands of the main window and its Text command.
 
+#include "core/PatternFormats.h"
 #include "settings/ErrorReport.h"
 #include "ui/MainDlg.h"
 
@@ -116,8 +117,7 @@ QString TMainDialog::DroppedPatternFile(const QMimeData* Data)
     if (!Data || Data->urls().size() != 1 || !Data->urls().constFirst().isLocalFile())
         return {};
     const QFileInfo file(Data->urls().constFirst().toLocalFile());
-    static const QStringList Extensions = {"cells", "bmp", "rle"};
-    if (file.isDir() || !Extensions.contains(file.suffix(), Qt::CaseInsensitive))
+    if (file.isDir() || !HasPatternExtension(file.fileName()))
         return {};
     return file.filePath();
 }

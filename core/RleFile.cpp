@@ -47,10 +47,9 @@ QString Quoted(std::string_view Bytes)
 [[noreturn]] void Unsupported(const QString& Rule)
 {
     throw Exception(
-        QStringLiteral(
-            "The rule \"%1\" is not supported: Morvane runs B3/S23 on a bounded plane or "
-            "torus only.")
-            .arg(Rule));
+        QStringLiteral("The rule %1 is not supported: Morvane runs B3/S23 on a bounded plane or "
+                       "torus only.")
+            .arg(Quoted(Rule)));
 }
 
 bool IsDigit(char c)

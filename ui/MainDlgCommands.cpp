@@ -73,7 +73,9 @@ void TMainDialog::OpenPattern(const QString& FileName)
     FGame->SetName({});
     FGame->SetComments({});
     try {
-        FGame->LoadFromFile(FileName);
+        // An RLE pattern without a grid comes from the unbounded plane: it keeps the field's
+        // size when it fits, centred, so that it has room to evolve.
+        ReadPatternFile(*FGame, FileName, {FGame->Size(), std::nullopt});
     } catch (...) {
         FGame->SetName(name);
         FGame->SetComments(comments);

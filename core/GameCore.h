@@ -42,6 +42,9 @@ public:
     TRect Rect() const { return {0, 0, Width(), Height()}; }
 
     bool Pending() const { return FPending; }
+    // For putting back a saved field whose cells hold the marks of a first pass already: whether
+    // a second pass is due.
+    void SetPending(bool Value);
     const TCellColors& Colors() const { return FColors; }
     void SetColors(const TCellColors& Value);
     TPaletteBitmap& Bitmap() const { return *FCells; }

@@ -28,6 +28,8 @@ bool AnyBit(const uint64_t* Bits, int Words)
 // Bits past Count are clear.
 int NextBit(const uint64_t* Bits, int From, int Count, bool Set)
 {
+    if (From >= Count)
+        return Count;
     int k = From / 64;
     uint64_t word = (Set ? Bits[k] : ~Bits[k]) & (~0ull << (From % 64));
     while (word == 0) {
@@ -47,6 +49,13 @@ void ForEachRun(const uint64_t* Bits, int Count, TVisit Visit)
         Visit(t, end);
         t = NextBit(Bits, end, Count, true);
     }
+}
+
+// The column just past tile Last - 1, clipped to a row of Width cells: computed in 64 bits, since
+// a field almost 2^31 cells wide has tiles whose end lies past the largest int.
+int TileEnd(int Last, int Width)
+{
+    return int(std::min<int64_t>(int64_t(Last) * TileWidth, Width));
 }
 
 } // namespace
@@ -76,7 +85,7 @@ void TLifeEngine::Commit(const TRasterView& Field)
             uint8_t* row = Field.Row(y);
             ForEachRun(FRowTiles.data(), FTilesX, [&](int t0, int t1) {
                 const int x0 = t0 * TileWidth;
-                const int x1 = std::min(t1 * TileWidth, FWidth);
+                const int x1 = TileEnd(t1, FWidth);
                 kernels.Commit(row + x0, x1 - x0, FTileBytes.data() + t0);
             });
         }
@@ -119,7 +128,7 @@ int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, uint8_t 
         uint8_t* row = Field.Row(y);
         ForEachRun(active, FTilesX, [&](int t0, int t1) {
             const int x0 = t0 * TileWidth;
-            const int x1 = std::min(t1 * TileWidth, FWidth);
+            const int x1 = TileEnd(t1, FWidth);
             const LifeKernel::TNeighbourRows rows = {above.Sums + x0, current.Sums + x0,
                                                      below.Sums + x0, current.Flags + 1 + x0};
             marked += kernels.Apply(LifeKernel::TRule(Rule), rows, row + x0, x1 - x0,
@@ -139,7 +148,7 @@ void TLifeEngine::Fit(const TRasterView& Field)
         return;
     FWidth = Field.Width;
     FHeight = Field.Height;
-    FTilesX = (FWidth + TileWidth - 1) / TileWidth;
+    FTilesX = int((int64_t(FWidth) + TileWidth - 1) / TileWidth);
     FTilesY = (FHeight + TileHeight - 1) / TileHeight;
     FWords = (FTilesX + 63) / 64;
     FOccupied.assign(size_t(FTilesY) * FWords, 0);
@@ -226,7 +235,7 @@ void TLifeEngine::BuildRowSums(const TRasterView& Field, int Row, bool Wrapping,
     const int w = FWidth;
     ForEachRun(TilesAroundRow(Row, Wrapping), FTilesX, [&](int t0, int t1) {
         const int x0 = t0 * TileWidth;
-        const int x1 = std::min(t1 * TileWidth, w);
+        const int x1 = TileEnd(t1, w);
         if (later)
             for (int x = x0; x < x1; x += 64)
                 __builtin_prefetch(later + x);

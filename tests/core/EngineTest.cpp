@@ -144,6 +144,35 @@ TEST_P(EngineIdentity, RandomFieldsOfEveryWidth)
             }
 }
 
+// Sizes on every boundary the engine has: tiles (64 x 16 cells) and words of 64 tiles (4096
+// cells), one cell short, exact and one past; with live cells and marks on all four edges.
+TEST_P(EngineIdentity, FieldsOnEveryBoundaryWithCellsOnEveryEdge)
+{
+    std::mt19937 random(2033);
+    for (int w : {1, 2, 63, 64, 65, 4031, 4032, 4033, 4095, 4096, 4097, 8193})
+        for (int h : {1, 2, 15, 16, 17, 33})
+            for (bool wrapping : {false, true}) {
+                TTwin twin({w, h}, wrapping);
+                std::vector<std::pair<TPoint, uint8_t>> cells;
+                auto put = [&](int x, int y) {
+                    if (x >= 0 && x < w && y >= 0 && y < h)
+                        cells.push_back({{x, y}, RandomCell(random)});
+                };
+                for (int x = 0; x < w; ++x)
+                    for (int y : {0, 1, h - 2, h - 1})
+                        put(x, y);
+                for (int y = 0; y < h; ++y)
+                    for (int x : {0, 1, 62, 63, 64, 65, w / 2, w - 2, w - 1})
+                        put(x, y);
+                twin.Write([&](TGame& g) {
+                    for (const auto& [at, value] : cells)
+                        g.SetCellState(at.X, at.Y, value);
+                });
+                for (bool shown : {false, true, false})
+                    ASSERT_TRUE(twin.Generation(shown)) << Describe(w, h, wrapping);
+            }
+}
+
 namespace {
 
 // Patterns placed across tile edges (tiles are 64 x 16 cells) and across the field's edges.

@@ -18,7 +18,3 @@ private:
     QString FMessage;
     std::string FUtf8;
 };
-
-// Text taken from a file, cut for a message: at most its first 40 characters, followed by "…"
-// when there was more, so that no file can make a message too long to show.
-QString ShortQuote(const QString& Text);

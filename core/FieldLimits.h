@@ -26,3 +26,23 @@ qsizetype FieldByteLimit(qsizetype Available);
 // cells)." When Limit is the program's own bound of 2^31 - 1 bytes (FieldByteLimit with memory
 // to spare), the message names that bound instead of the memory.
 QString FieldSizeError(const TSize& Size, qsizetype Limit);
+
+// The one check every reader, the clipboard and the Universe page make before they allocate a
+// field: the memory free when it is made decides, for as many sizes as are asked after it.
+class TFieldSizeCheck
+{
+public:
+    TFieldSizeCheck();
+    explicit TFieldSizeCheck(qsizetype Limit) : FLimit(Limit) {}
+
+    // True when a field of Width x Height cells (each at least 1) fits; sizes beyond an int never
+    // do.
+    bool Fits(qint64 Width, qint64 Height) const;
+    // Empty when the field fits, else FieldSizeError's message.
+    QString Error(qint64 Width, qint64 Height) const;
+    // Raises Error's message unless the field fits.
+    void Check(qint64 Width, qint64 Height) const;
+
+private:
+    qsizetype FLimit;
+};

@@ -286,7 +286,16 @@ TEST(CellsFile, ARowWiderThanAnyFieldCouldHoldIsRefusedBeforeItIsReadWhole)
     const QByteArray prefix = "!Name: tall\n" + QByteArray("O.O.\n").repeated(1 << 20);
     TLongRowSource source(prefix, qint64(200) << 20);
     auto game = MakeGame({"1.", ".3"});
-    EXPECT_TRUE(RaisesMessage([&] { ReadCellsText(source, *game); }, "Out of memory"));
+    QString message;
+    try {
+        ReadCellsText(source, *game);
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    // The message names the rows read and the length the last one had reached.
+    EXPECT_TRUE(message.startsWith("A field of ") && message.endsWith(" x 1048577 cells") == false &&
+                message.contains(" x 1048577 cells "))
+        << message.toStdString();
     EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));
     EXPECT_LT(source.Produced(), prefix.size() + (qint64(8) << 20));
 }

@@ -13,8 +13,6 @@
 #include <memory>
 #include <qwindowdefs.h>
 
-class TSavedFile;
-
 // Fixes the name of the clipboard format under which regions of cells travel ("CF_CELLS").
 // Called once from main before any window exists; calling it again changes nothing. Until it has
 // run, CopyToClipboard and CopyFromClipboard do nothing.
@@ -88,9 +86,9 @@ public:
     void MoveRect(const TRect& Src, TPoint Dst, bool Clear);
     TRect Transform(const TRect& ARect, TTransformation Transformation);
 
-    // Pattern files. The extension chooses the format: ".cells" (also when there is none),
-    // ".bmp" or ".rle", in any case; any other raises "Unknown file type." before the file is
-    // touched. An ".rle" file with a bounded grid also sets Wrapping (core/RleFile.h).
+    // Pattern files, through the table of formats (core/PatternFormats.h). The extension chooses
+    // the format: ".cells" (also when there is none), ".bmp" or ".rle", in any case; any other
+    // raises "Unknown file type." before the file is touched. An ".rle" file with a bounded grid also sets Wrapping (core/RleFile.h).
     // Loading replaces the pattern; a ".cells" file without its header raises "Invalid file.".
     // Saving replaces the file only once every byte is written. File errors carry the system's
     // message.
@@ -132,13 +130,4 @@ private:
     TRasterView EngineField() const;
     void EngineDone() const;
 
-    void ReadCellsFile(const QString& Filename);
-    void WriteCellsFile(const QString& Filename) const;
-    void ReadBitmapFile(const QString& Filename);
-    void WriteBitmapFile(const QString& Filename) const;
-    // True when Line starts with Prefix (ASCII letters in any case); Rest is then the remainder
-    // with every character up to U+0020 trimmed from both ends, else empty.
-    static bool CutPrefix(const QString& Line, const QString& Prefix, QString& Rest);
-    // Writes Text in UTF-8 followed by CR LF.
-    static void WriteTextLine(TSavedFile& File, const QString& Text);
 };

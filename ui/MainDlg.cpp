@@ -3,6 +3,7 @@
 #include "about/AboutBox.h"
 #include "core/Exception.h"
 #include "core/FieldLimits.h"
+#include "core/PatternFormats.h"
 #include "settings/RegFns.h"
 #include "ui/Cursors.h"
 #include "settings/ErrorReport.h"
@@ -42,9 +43,6 @@ constexpr QSize DesignClientSize(819, 579);
 // Air between a status panel's text and its frame.
 constexpr int PanelTextMargin = 3;
 
-// The file filters of the pattern dialogs, first the designed one (Qt splits patterns on blanks).
-const QStringList PatternFilters = {QStringLiteral("Cell Files (*.cells *.bmp *.rle)"),
-                                     QStringLiteral("RLE Files (*.rle)")};
 // Any existing file may be opened: a name without an extension reads as ".cells", another
 // extension ends in "Unknown file type.".
 const QString AllFilesFilter = QStringLiteral("All files (*)");
@@ -150,9 +148,12 @@ void TMainDialog::CreateStatusBar()
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(StatusPanels[i]);
     }
-    // The field size keeps its design width and grows when a large field's text needs more.
-    StatusPanels[0]->setMinimumWidth(widths[0]);
-    StatusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The field size and the two counters keep their design widths and grow when a large
+    // number needs more, so that no number is ever shown cut.
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        StatusPanels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void TMainDialog::CreateFileDialogs()
@@ -171,14 +172,14 @@ void TMainDialog::CreateFileDialogs()
         });
         return dialog;
     };
-    OpenDialog = makeDialog("OpenDialog", PatternFilters + QStringList{AllFilesFilter});
+    OpenDialog = makeDialog("OpenDialog", PatternFileFilters() + QStringList{AllFilesFilter});
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     // Names outside the chosen filter are listed greyed instead of hidden, so that a typed name
     // of any existing file is taken.
     if (auto* files = OpenDialog->findChild<QFileSystemModel*>())
         files->setNameFilterDisables(true);
-    SaveDialog = makeDialog("SaveDialog", PatternFilters);
+    SaveDialog = makeDialog("SaveDialog", PatternFileFilters());
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setDefaultSuffix("cells");
     SaveGifDialog = makeDialog("SaveGifDialog", {GifFilter});
@@ -205,8 +206,12 @@ void TMainDialog::FormCreate()
     QStringList unusable;
     for (const QString& name : unreadable)
         unusable.append(name + ": the stored value cannot be read");
-    // A stored cell size below 1 would divide by zero when the mouse is mapped to a cell.
-    FOptions.CellSize = std::max(FOptions.CellSize, 1);
+    // A cell size below 1 would divide by zero when the mouse is mapped to a cell; one above the
+    // largest would overflow the zoom.
+    if (FOptions.CellSize < 1 || FOptions.CellSize > TGameOptions::MaxCellSize) {
+        unusable.append(QString("Options\\CellSize (%1): Invalid cell size.").arg(FOptions.CellSize));
+        FOptions.CellSize = TGameOptions::Defaults().CellSize;
+    }
 
     SetMode(dmPen);
     PaintBox->setFocus(); // so that F5 and Space start a run right away
@@ -226,9 +231,9 @@ void TMainDialog::CreateGame(QStringList& Unusable)
 {
     TGame& game = Document->UnrecordedGame();
     try {
-        const QString tooLarge = FieldSizeError(FOptions.Size, FieldByteLimit(AvailableMemory()));
-        if (!tooLarge.isEmpty())
-            throw Exception(tooLarge);
+        if (FOptions.Size.cx < 1 || FOptions.Size.cy < 1)
+            throw Exception("Invalid game size (minimum is 1).");
+        TFieldSizeCheck().Check(FOptions.Size.cx, FOptions.Size.cy);
         game.SetSize(FOptions.Size);
     } catch (const std::exception& e) {
         Unusable.append(QString("Options\\SizeX, Options\\SizeY (%1 x %2): %3")

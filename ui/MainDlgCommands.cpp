@@ -1,5 +1,6 @@
 // The File and Edit commands of the main window, its Text command, and Undo and Redo.
 
+#include "core/PatternFormats.h"
 #include "settings/ErrorReport.h"
 #include "ui/Document.h"
 #include "ui/MainDlg.h"
@@ -118,7 +119,9 @@ void TMainDialog::OpenPattern(const QString& FileName)
         game.SetName({});
         game.SetComments({});
         try {
-            game.LoadFromFile(FileName);
+            // An RLE pattern without a grid comes from the unbounded plane: it keeps the field's
+            // size when it fits, centred, so that it has room to evolve.
+            ReadPatternFile(game, FileName, {game.Size(), std::nullopt});
         } catch (...) {
             game.SetName(name);
             game.SetComments(comments);
@@ -165,8 +168,7 @@ QString TMainDialog::DroppedPatternFile(const QMimeData* Data)
     if (!Data || Data->urls().size() != 1 || !Data->urls().constFirst().isLocalFile())
         return {};
     const QFileInfo file(Data->urls().constFirst().toLocalFile());
-    static const QStringList Extensions = {"cells", "bmp", "rle"};
-    if (file.isDir() || !Extensions.contains(file.suffix(), Qt::CaseInsensitive))
+    if (file.isDir() || !HasPatternExtension(file.fileName()))
         return {};
     return file.filePath();
 }

@@ -317,9 +317,7 @@ int TFieldView::ZoomStep() const
 
 void TFieldView::ChangeCellSize(int Delta)
 {
-    FOptions.CellSize += Delta;
-    if (FOptions.CellSize <= 0)
-        FOptions.CellSize = 1;
+    FOptions.CellSize = std::clamp(FOptions.CellSize + Delta, 1, TGameOptions::MaxCellSize);
     UpdateFieldSize();
 }
 

@@ -136,9 +136,12 @@ void TMainDialog::CreateStatusBar()
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(StatusPanels[i]);
     }
-    // The field size keeps its design width and grows when a large field's text needs more.
-    StatusPanels[0]->setMinimumWidth(widths[0]);
-    StatusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The field size and the two counters keep their design widths and grow when a large
+    // number needs more, so that no number is ever shown cut.
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        StatusPanels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void TMainDialog::CreateFileDialogs()

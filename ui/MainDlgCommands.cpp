@@ -1,6 +1,7 @@
 // The File and Edit commands of the main window, its Text command, and Undo and Redo.
 
 #include "core/PatternFormats.h"
+#include "core/PatternText.h"
 #include "settings/ErrorReport.h"
 #include "ui/Document.h"
 #include "ui/MainDlg.h"
@@ -226,10 +227,12 @@ TRect TMainDialog::SelectionInField(const TRect& Selection, const TGame& Game)
                : clipped;
 }
 
+// The region goes as the block "CF_CELLS" and as RLE text, which other Life programs, web pages
+// and chats take.
 void TMainDialog::CopySelection()
 {
     if (HasSelection())
-        Document->Game().CopyToClipboard(winId(), Selection());
+        CopyRegionWithText(Document->Game(), Selection(), Document->Name());
 }
 
 void TMainDialog::ActionCopyExecute()
@@ -263,12 +266,20 @@ void TMainDialog::ActionPasteExecute()
 {
     if (Selection().Left == -1 || Selection().Top == -1)
         return;
-    const TRect written = PasteTarget(Selection());
-    // A clipboard without a block of cells changes nothing: no step for it.
+    // Without a block of cells, pattern text (RLE or ".cells" rows) is pasted as one would be.
+    const std::unique_ptr<TGame> pattern = ClipboardPattern(Game().Size());
+    const TRect at = Selection();
+    const TRect written =
+        pattern ? TRect{at.Left, at.Top, at.Left + pattern->Width(), at.Top + pattern->Height()}
+                : PasteTarget(at);
+    // A clipboard without a block of cells or a pattern changes nothing: no step for it.
     const QString caption = written.Width() > 0 ? QString("Paste") : QString();
     Document->Change(caption, TChangeScope::Of({written}), [&](TDocumentEdit& Edit) {
         TRect target = Edit.State().Selection;
-        Edit.Game().CopyFromClipboard(winId(), target);
+        if (pattern)
+            PastePattern(Edit.Game(), *pattern, target);
+        else
+            Edit.Game().CopyFromClipboard(winId(), target);
         Edit.State().Selection = target;
     });
     Redraw();

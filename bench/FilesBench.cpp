@@ -1,4 +1,4 @@
-// Saving and loading a 4096 x 4096 random field as ".cells" and as ".bmp", each against writing
+// Saving and loading a 4096 x 4096 random field as ".cells", ".bmp" and ".rle", each against writing
 // or reading the same number of bytes raw through the same route: a save through the program's
 // saving file (temporary file, then renamed), a load through QFile in blocks of a megabyte.
 // Every row times the format's operation and then the raw one, in turn, in the same run; its
@@ -110,5 +110,7 @@ BENCHMARK_CAPTURE(Save, cells, ".cells")->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(Load, cells, ".cells")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, bmp, ".bmp")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, bmp, ".bmp")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, rle, ".rle")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, rle, ".rle")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

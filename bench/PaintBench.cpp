@@ -4,7 +4,7 @@
 // ratio printed at the end is the figure (at most 2).
 
 #include "bench/BenchWindow.h"
-#include "ui/PaintBox.h"
+#include "ui/FieldView.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,7 +1,9 @@
 #include "core/CellsFile.h"
 
+#include "core/FieldLimits.h"
 #include "core/FileAccess.h"
 #include "core/GameCore.h"
+#include "core/TextLines.h"
 #include "settings/StrFns.h"
 
 #include <QFileDevice>
@@ -22,9 +24,6 @@
 #endif
 
 namespace {
-
-// The text is read in blocks of this many bytes.
-constexpr qint64 BlockSize = 1 << 20;
 
 // Eight bytes at a time: each byte of a word is a lane of its own, and no step below carries
 // from one lane into the next.
@@ -63,232 +62,6 @@ __m128i Load128(const void* From)
 #else
 constexpr size_t VectorBytes = 0;
 #endif
-
-bool IsAscii(std::string_view Text)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    __m128i seenVector = _mm_setzero_si128();
-    for (; i + VectorBytes <= Text.size(); i += VectorBytes)
-        seenVector = _mm_or_si128(seenVector, Load128(Text.data() + i));
-    if (_mm_movemask_epi8(seenVector) != 0)
-        return false;
-#endif
-    uint64_t seen = 0;
-    for (; i + 8 <= Text.size(); i += 8)
-        seen |= Load64(Text.data() + i);
-    for (; i < Text.size(); ++i)
-        seen |= uint8_t(Text[i]);
-    return (seen & Lanes(0x80)) == 0;
-}
-
-// A line of UTF-8 bytes as text. A line end is never part of a UTF-8 sequence, so a line
-// decodes as it would within the whole text: a sequence cut short by the line end becomes a
-// replacement character, while one cut short by the end of the file is dropped.
-QString DecodeUtf8Line(std::string_view Line, bool AtEndOfFile = false)
-{
-    QStringConverter::Flags flags = QStringConverter::Flag::ConvertInitialBom;
-    if (!AtEndOfFile)
-        flags |= QStringConverter::Flag::Stateless;
-    QStringDecoder decoder(QStringConverter::Utf8, flags);
-    return decoder.decode(QByteArrayView(Line.data(), qsizetype(Line.size())));
-}
-
-// The next CR, LF or NUL in a block of bytes. Where each of them stands next is remembered, so
-// that a block is searched once for each whatever line ends its text uses.
-class TByteLineEnds
-{
-  public:
-    const char* Next(const char* From, const char* End)
-    {
-        return std::min({Find(FLineFeed, '\n', From, End), Find(FReturn, '\r', From, End),
-                         Find(FNul, '\0', From, End)});
-    }
-
-  private:
-    const char* FLineFeed = nullptr;
-    const char* FReturn = nullptr;
-    const char* FNul = nullptr;
-
-    static const char* Find(const char*& Cached, char What, const char* From, const char* End)
-    {
-        if (!Cached || Cached < From) {
-            const void* found = std::memchr(From, What, size_t(End - From));
-            Cached = found ? static_cast<const char*>(found) : End;
-        }
-        return Cached;
-    }
-};
-
-class TWideLineEnds
-{
-  public:
-    const char16_t* Next(const char16_t* From, const char16_t* End)
-    {
-        return std::find_if(From, End,
-                            [](char16_t c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
-    }
-};
-
-// Cuts text handed over block by block into lines: a line ends at CR LF, a lone CR or a lone
-// LF; a line end at the very end starts no further line; a NUL ends the text. Each line goes to
-// the sink's Line, which returns false when it wants no more.
-template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
-{
-  public:
-    explicit TLineSplitter(TSink& Sink) : FSink(Sink) {}
-
-    // False once no more lines are wanted.
-    bool Feed(const Char* From, const Char* End)
-    {
-        if (FStopped)
-            return false;
-        if (FSkipLineFeed && From < End) {
-            FSkipLineFeed = false;
-            if (*From == '\n')
-                ++From;
-        }
-        TLineEnds lineEnds;
-        while (From < End) {
-            const Char* end = lineEnds.Next(From, End);
-            if (end == End) {
-                FCarry.append(From, End);
-                break;
-            }
-            if (*end == '\0') {
-                if (From < end || !FCarry.empty())
-                    Emit(From, end);
-                FStopped = true;
-                return false;
-            }
-            if (!Emit(From, end)) {
-                FStopped = true;
-                return false;
-            }
-            if (*end == '\r') {
-                if (end + 1 == End)
-                    FSkipLineFeed = true;
-                else if (end[1] == '\n')
-                    ++end;
-            }
-            From = end + 1;
-        }
-        return true;
-    }
-
-    // The last line, when it has no line end.
-    void Finish()
-    {
-        if (!FStopped && !FCarry.empty())
-            FSink.LastLine(std::basic_string_view<Char>(FCarry));
-    }
-
-  private:
-    TSink& FSink;
-    // The start of a line that the next block continues.
-    std::basic_string<Char> FCarry;
-    bool FSkipLineFeed = false;
-    bool FStopped = false;
-
-    bool Emit(const Char* From, const Char* End)
-    {
-        if (FCarry.empty())
-            return FSink.Line(std::basic_string_view<Char>(From, size_t(End - From)));
-        FCarry.append(From, End);
-        const bool more = FSink.Line(std::basic_string_view<Char>(FCarry));
-        FCarry.clear();
-        return more;
-    }
-};
-
-[[noreturn]] void RaiseReadError(QIODevice& Source)
-{
-    const auto* file = qobject_cast<QFileDevice*>(&Source);
-    RaiseFileError("Cannot read file", file ? file->fileName() : QString(), Source.errorString());
-}
-
-// Reads the next block into Block; false at the end of Source. A small file gets a smaller block
-// than a large one: its own size and one byte more, to notice when it has grown.
-bool ReadBlock(QIODevice& Source, QByteArray& Block)
-{
-    // Some files (of /proc, of some network file systems) tell a size of 0 and yet hold text.
-    constexpr qint64 SmallestBlock = 64 << 10;
-    const qint64 wanted = Source.isSequential()
-                              ? BlockSize
-                              : std::clamp(Source.bytesAvailable() + 1, SmallestBlock, BlockSize);
-    Block.resize(wanted);
-    const qint64 got = Source.read(Block.data(), wanted);
-    if (got < 0)
-        RaiseReadError(Source);
-    Block.resize(got);
-    return got > 0;
-}
-
-// Hands every line of Source, from its start, to Sink. A byte-order mark chooses UTF-8, UTF-16
-// LE or UTF-16 BE; without one the text is UTF-8. UTF-8 lines go to the sink as bytes, UTF-16
-// lines as text.
-template <typename TSink> void ForEachLine(QIODevice& Source, TSink& Sink)
-{
-    struct TMark
-    {
-        QByteArrayView Bytes;
-        QStringConverter::Encoding Encoding;
-    };
-    static constexpr TMark Marks[] = {{"\xEF\xBB\xBF", QStringConverter::Utf8},
-                                      {"\xFF\xFE", QStringConverter::Utf16LE},
-                                      {"\xFE\xFF", QStringConverter::Utf16BE}};
-    QByteArray block;
-    ReadBlock(Source, block);
-    qsizetype start = 0;
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    for (const TMark& mark : Marks) {
-        if (block.startsWith(mark.Bytes)) {
-            start = mark.Bytes.size();
-            encoding = mark.Encoding;
-            break;
-        }
-    }
-    if (encoding == QStringConverter::Utf8) {
-        TLineSplitter<char, TByteLineEnds, TSink> lines(Sink);
-        do {
-            if (!lines.Feed(block.constData() + start, block.constData() + block.size()))
-                return;
-            start = 0;
-        } while (ReadBlock(Source, block));
-        lines.Finish();
-        return;
-    }
-    // The mark is already gone: a second one is a character of the first line.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    TLineSplitter<char16_t, TWideLineEnds, TSink> lines(Sink);
-    do {
-        const QString text = decoder.decode(QByteArrayView(block).sliced(start));
-        const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-        if (!lines.Feed(units, units + text.size()))
-            return;
-        start = 0;
-    } while (ReadBlock(Source, block));
-    lines.Finish();
-}
-
-// The last line of a file that does not end with a line end. A UTF-8 sequence that the end of
-// the file cuts short is dropped, and a line left empty by that is no line.
-template <typename TSink> void ForLastLine(TSink& Sink, std::string_view Utf8)
-{
-    if (IsAscii(Utf8)) {
-        Sink.Line(Utf8);
-        return;
-    }
-    const QString text = DecodeUtf8Line(Utf8, true);
-    if (!text.isEmpty())
-        Sink.Line(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                      size_t(text.size())));
-}
-
-template <typename TSink> void ForLastLine(TSink& Sink, std::u16string_view Text)
-{
-    Sink.Line(Text);
-}
 
 // 1 in bit i of the result when Chars[i] is "O", for the first Count (at most 64) characters;
 // Ascii becomes false when one of them is no ASCII character.
@@ -502,6 +275,7 @@ class TCellsReader
     QString Name;
     QStringList Comments;
     TPackedRows Rows;
+    TFieldSizeCheck FieldCheck;
 
     bool Line(std::string_view Utf8)
     {
@@ -543,9 +317,7 @@ class TCellsReader
     // make a field 3 cells wide, as sizes of 0 do.
     bool FitsInAField()
     {
-        const qint64 width = Rows.Width() > 0 ? Rows.Width() : 3;
-        TooLarge = width > INT_MAX - 3 ||
-                   qint64(BytesPerLineFor(int(width))) * Rows.Rows() > INT_MAX;
+        TooLarge = !FieldCheck.Fits(Rows.Width() > 0 ? Rows.Width() : 3, Rows.Rows());
         return !TooLarge;
     }
 };
@@ -573,6 +345,16 @@ bool CutPrefix(QStringView Line, QStringView Prefix, QString& Rest)
     return true;
 }
 
+namespace {
+
+[[noreturn]] void RaiseTooLarge(const TCellsReader& Reader)
+{
+    throw Exception(Reader.FieldCheck.Error(std::max<qint64>(Reader.Rows.Width(), 3),
+                                            Reader.Rows.Rows()));
+}
+
+} // namespace
+
 void ReadCellsText(QIODevice& Source, TGame& Game)
 {
     TCellsReader reader;
@@ -582,7 +364,7 @@ void ReadCellsText(QIODevice& Source, TGame& Game)
         throw Exception("Invalid file.");
     }
     if (reader.TooLarge)
-        throw Exception("Out of memory");
+        RaiseTooLarge(reader);
 
     // Only now, with the whole file read, does the game change.
     Game.Reset({int(reader.Rows.Width()), int(reader.Rows.Rows())});
@@ -617,4 +399,37 @@ void AppendCellsRow(QByteArray& Out, const uint8_t* Cells, int Width)
     }
     for (; i < width; ++i)
         out[i] = Cells[i] == csSpace || Cells[i] == csDying ? '.' : 'O';
+}
+
+namespace {
+
+void WriteTextLine(const std::function<void(QByteArrayView)>& Write, const QString& Text)
+{
+    Write(Text.toUtf8() + "\r\n");
+}
+
+} // namespace
+
+void WriteCellsText(const TGame& Game, const std::function<void(QByteArrayView)>& Write)
+{
+    WriteTextLine(Write, QStringLiteral("!Name: ") + Game.Name());
+    for (const QString& comment : Game.Comments())
+        WriteTextLine(Write, u'!' + comment);
+
+    // Rows are gathered into chunks of about a megabyte, or of the whole field when it is
+    // smaller: the file is written unbuffered.
+    constexpr qsizetype ChunkSize = 1 << 20;
+    const int width = Game.Width();
+    const qsizetype rowBytes = qsizetype(width) + 2;
+    QByteArray chunk;
+    chunk.reserve(std::min(std::max(ChunkSize, rowBytes) + rowBytes, rowBytes * Game.Height()));
+    for (int y = 0; y < Game.Height(); ++y) {
+        AppendCellsRow(chunk, Game.Bitmap().ReadAddress(0, y), width);
+        chunk.append("\r\n");
+        if (chunk.size() >= ChunkSize) {
+            Write(chunk);
+            chunk.resize(0); // keeps the capacity, unlike clear()
+        }
+    }
+    Write(chunk);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 class TGame;
@@ -14,6 +15,10 @@ class TGame;
 // TGame::LoadFromFile describes. The text is read once, block by block; until the field can be
 // made, the rows are kept at one bit per cell.
 void ReadCellsText(QIODevice& Source, TGame& Game);
+
+// Writes Game as a ".cells" file, in pieces handed to Write: the "!Name: " line, a "!" line per
+// comment, then one row per field row; every line ends with CR LF.
+void WriteCellsText(const TGame& Game, const std::function<void(QByteArrayView)>& Write);
 
 // Appends the characters of one row of Width cells: "O" for a live cell, "." for a cell whose
 // state is 0 (dead) or 2 (dying in the pending generation).

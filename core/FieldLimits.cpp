@@ -1,5 +1,7 @@
 #include "core/FieldLimits.h"
 
+#include "core/Exception.h"
+
 #include <QFile>
 #include <algorithm>
 #include <climits>
@@ -36,6 +38,17 @@ int LargestSquareEdge(qsizetype Limit)
     return int(Edge);
 }
 
+QString TooLargeMessage(qint64 Width, qint64 Height, qsizetype Limit)
+{
+    const int Edge = LargestSquareEdge(Limit);
+    return QStringLiteral("A field of %1 x %2 cells does not fit in the memory of this machine; "
+                          "the largest square field it can make is %4 x %4 (%3 cells).")
+        .arg(Width)
+        .arg(Height)
+        .arg(qsizetype(Edge) * Edge)
+        .arg(Edge);
+}
+
 } // namespace
 
 qsizetype FieldBytes(const TSize& Size)
@@ -63,11 +76,26 @@ QString FieldSizeError(const TSize& Size, qsizetype Limit)
 {
     if (FieldBytes(Size) <= Limit)
         return QString();
-    const int Edge = LargestSquareEdge(Limit);
-    return QStringLiteral("A field of %1 x %2 cells does not fit in the memory of this machine; "
-                          "the largest square field it can make is %4 x %4 (%3 cells).")
-        .arg(Size.cx)
-        .arg(Size.cy)
-        .arg(qsizetype(Edge) * Edge)
-        .arg(Edge);
+    return TooLargeMessage(Size.cx, Size.cy, Limit);
+}
+
+TFieldSizeCheck::TFieldSizeCheck() : FLimit(FieldByteLimit(AvailableMemory())) {}
+
+bool TFieldSizeCheck::Fits(qint64 Width, qint64 Height) const
+{
+    Width = std::max<qint64>(Width, 1);
+    Height = std::max<qint64>(Height, 1);
+    return Width <= INT_MAX && Height <= INT_MAX &&
+           (Width + 3) / 4 * 4 <= FLimit / Height;
+}
+
+QString TFieldSizeCheck::Error(qint64 Width, qint64 Height) const
+{
+    return Fits(Width, Height) ? QString() : TooLargeMessage(Width, Height, FLimit);
+}
+
+void TFieldSizeCheck::Check(qint64 Width, qint64 Height) const
+{
+    if (const QString error = Error(Width, Height); !error.isEmpty())
+        throw Exception(error);
 }

@@ -25,3 +25,23 @@ qsizetype FieldByteLimit(qsizetype Available);
 // the memory of this machine; the largest square field it can make is 1000 x 1000 (1000000
 // cells)."
 QString FieldSizeError(const TSize& Size, qsizetype Limit);
+
+// The one check every reader, the clipboard and the Universe page make before they allocate a
+// field: the memory free when it is made decides, for as many sizes as are asked after it.
+class TFieldSizeCheck
+{
+public:
+    TFieldSizeCheck();
+    explicit TFieldSizeCheck(qsizetype Limit) : FLimit(Limit) {}
+
+    // True when a field of Width x Height cells (each at least 1) fits; sizes beyond an int never
+    // do.
+    bool Fits(qint64 Width, qint64 Height) const;
+    // Empty when the field fits, else FieldSizeError's message.
+    QString Error(qint64 Width, qint64 Height) const;
+    // Raises Error's message unless the field fits.
+    void Check(qint64 Width, qint64 Height) const;
+
+private:
+    qsizetype FLimit;
+};

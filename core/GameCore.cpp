@@ -75,6 +75,12 @@ void TGame::Clear()
     FPending = false;
 }
 
+void TGame::SetPending(bool Value)
+{
+    WriteDeferredMarks();
+    FPending = Value;
+}
+
 int TGame::ActiveCells() const
 {
     WriteDeferredMarks();

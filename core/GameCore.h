@@ -13,8 +13,6 @@
 #include <memory>
 #include <qwindowdefs.h>
 
-class TSavedFile;
-
 // Fixes the name of the clipboard format under which regions of cells travel ("CF_CELLS").
 // Called once from main before any window exists; calling it again changes nothing. Until it has
 // run, CopyToClipboard and CopyFromClipboard do nothing.
@@ -44,6 +42,9 @@ public:
     TRect Rect() const { return {0, 0, Width(), Height()}; }
 
     bool Pending() const { return FPending; }
+    // For putting back a saved field whose cells hold the marks of a first pass already: whether
+    // a second pass is due.
+    void SetPending(bool Value);
     const TCellColors& Colors() const { return FColors; }
     void SetColors(const TCellColors& Value);
     TPaletteBitmap& Bitmap() const { return *FCells; }
@@ -89,9 +90,9 @@ public:
     void MoveRect(const TRect& Src, TPoint Dst, bool Clear);
     TRect Transform(const TRect& ARect, TTransformation Transformation);
 
-    // Pattern files. The extension chooses the format: ".cells" (also when there is none),
-    // ".bmp" or ".rle", in any case; any other raises "Unknown file type." before the file is
-    // touched. An ".rle" file with a bounded grid also sets Wrapping (core/RleFile.h).
+    // Pattern files, through the table of formats (core/PatternFormats.h). The extension chooses
+    // the format: ".cells" (also when there is none), ".bmp" or ".rle", in any case; any other
+    // raises "Unknown file type." before the file is touched. An ".rle" file with a bounded grid also sets Wrapping (core/RleFile.h).
     // Loading replaces the pattern; a ".cells" file without its header raises "Invalid file.".
     // Saving replaces the file only once every byte is written. File errors carry the system's
     // message.
@@ -133,13 +134,4 @@ private:
     TRasterView EngineField() const;
     void EngineDone() const;
 
-    void ReadCellsFile(const QString& Filename);
-    void WriteCellsFile(const QString& Filename) const;
-    void ReadBitmapFile(const QString& Filename);
-    void WriteBitmapFile(const QString& Filename) const;
-    // True when Line starts with Prefix (ASCII letters in any case); Rest is then the remainder
-    // with every character up to U+0020 trimmed from both ends, else empty.
-    static bool CutPrefix(const QString& Line, const QString& Prefix, QString& Rest);
-    // Writes Text in UTF-8 followed by CR LF.
-    static void WriteTextLine(TSavedFile& File, const QString& Text);
 };

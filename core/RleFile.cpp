@@ -1,99 +1,60 @@
-// The run-length encoded pattern format: a reader that checks the whole file before the game
-// changes, and a writer that other Life programs read with the same edges.
+// The run-length encoded pattern format: a reader that takes the file as the Life community
+// writes it and checks everything before the game changes, and a writer that other Life programs
+// read with the same edges and position.
 
 #include "core/RleFile.h"
 
+#include "core/FieldLimits.h"
 #include "core/GameCore.h"
+#include "core/TextLines.h"
 #include "settings/StrFns.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <optional>
+#include <memory>
 
 namespace {
 
 constexpr qsizetype MaxLineLength = 70;
+// Text from the file quoted in a message is cut after this many characters.
+constexpr qsizetype MaxQuoted = 40;
+
+// Text of the file in quotes, cut to MaxQuoted characters with "…".
+QString Quoted(const QString& Text)
+{
+    if (Text.size() <= MaxQuoted)
+        return u'"' + Text + u'"';
+    return u'"' + Text.left(MaxQuoted) + QChar(0x2026) + u'"';
+}
+
+QString Quoted(std::string_view Bytes)
+{
+    return Quoted(QString::fromUtf8(Bytes.data(), qsizetype(Bytes.size())));
+}
 
 [[noreturn]] void Invalid(const QString& What)
 {
     throw Exception(QStringLiteral("Invalid RLE file: %1.").arg(What));
 }
 
+[[noreturn]] void InvalidLine(qint64 Line, const QString& What)
+{
+    Invalid(QStringLiteral("line %1: %2").arg(Line).arg(What));
+}
+
 [[noreturn]] void Unsupported(const QString& Rule)
 {
     throw Exception(
-        QStringLiteral(
-            "The rule \"%1\" is not supported: Morvane runs B3/S23 on a bounded plane or "
-            "torus only.")
-            .arg(Rule));
-}
-
-// What the lines up to the header line say, and where the cells begin.
-struct TRleHeader
-{
-    QString Name;
-    QStringList Comments;
-    TSize Pattern{};
-    TSize Field{};
-    // Set by a bounded grid in the rule: true for a torus, false for a plane.
-    std::optional<bool> Wrapping;
-    qsizetype CellsStart = 0;
-};
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 0x20;
+        QStringLiteral("The rule %1 is not supported: Morvane runs B3/S23 on a bounded plane or "
+                       "torus only.")
+            .arg(Quoted(Rule)));
 }
 
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The line of Bytes that starts at Pos, without its end (CR LF, CR or LF); Pos moves past it.
-QByteArrayView NextLine(QByteArrayView Bytes, qsizetype& Pos)
-{
-    const qsizetype start = Pos;
-    while (Pos < Bytes.size() && Bytes[Pos] != '\r' && Bytes[Pos] != '\n')
-        ++Pos;
-    const QByteArrayView line = Bytes.sliced(start, Pos - start);
-    if (Pos < Bytes.size() && Bytes[Pos] == '\r')
-        ++Pos;
-    if (Pos < Bytes.size() && Bytes[Pos] == '\n')
-        ++Pos;
-    return line;
-}
-
-// "#N" names the pattern; "#C" and "#c" lines are comments, and so is any other "#" line, kept
-// whole so that its kind ("#O" author, "#R" position, ...) is not lost.
-void AddHashLine(TRleHeader& Header, const QString& Line)
-{
-    const QString kind = Line.mid(1, 1);
-    if (kind == u"N")
-        Header.Name = TrimControl(Line.mid(2));
-    else if (kind == u"C" || kind == u"c")
-        Header.Comments.append(TrimControl(Line.mid(2)));
-    else
-        Header.Comments.append(Line);
-}
-
-// A width or height: a positive decimal number that fits a field's side.
-int SideLength(const QString& Text, const char* Side)
-{
-    static const QRegularExpression Digits(QStringLiteral("^[0-9]+$"));
-    bool ok = false;
-    const qlonglong value = Text.toLongLong(&ok);
-    if (!Digits.match(Text).hasMatch() || !ok || value <= 0 || value > INT_MAX)
-        Invalid(QStringLiteral("the %1 \"%2\" is not a positive number of cells")
-                    .arg(QLatin1String(Side), Text));
-    return static_cast<int>(value);
 }
 
 // The digits of a rule part as a set of neighbour counts, one bit per count.
@@ -130,243 +91,535 @@ bool IsLifeRule(const QString& Rule)
     return false;
 }
 
-// The rule, and after a ":" a bounded grid: "P" (plane) or "T" (torus), a width and a height.
-// Anything else, other rules, other topologies, shifted edges, infinite sides, is refused.
-void ApplyRule(TRleHeader& Header, const QString& Text)
+struct TGrid
 {
-    const QString fullRule = TrimControl(Text);
+    bool Wrapping = false;
+    TSize Size{};
+};
+
+// A rule, and after a ":" a bounded grid: "P" (plane) or "T" (torus), a width and a height
+// ("T10" is 10 x 10; "T0,0" is no grid). A comma after the rule is allowed. Other rules, other
+// topologies, shifted edges and infinite sides are refused, naming the rule.
+std::optional<TGrid> ParseRule(const QString& Text)
+{
+    QString fullRule = TrimControl(Text);
+    if (fullRule.endsWith(u','))
+        fullRule = TrimControl(fullRule.chopped(1));
     const qsizetype colon = fullRule.indexOf(u':');
     const QString rule = TrimControl(fullRule.left(colon));
     if (!rule.isEmpty() && !IsLifeRule(rule))
         Unsupported(fullRule);
-    Header.Field = Header.Pattern;
     if (colon < 0)
-        return;
-    static const QRegularExpression Grid(QStringLiteral("^([PT])([0-9]+),([0-9]+)$"),
+        return std::nullopt;
+    static const QRegularExpression Grid(QStringLiteral("^([PT])([0-9]{1,10})(?:,([0-9]{1,10}))?$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch grid = Grid.match(TrimControl(fullRule.mid(colon + 1)));
-    bool wideOk = false;
-    bool highOk = false;
-    const qlonglong width = grid.captured(2).toLongLong(&wideOk);
-    const qlonglong height = grid.captured(3).toLongLong(&highOk);
-    if (!grid.hasMatch() || !wideOk || !highOk || width <= 0 || height <= 0 || width > INT_MAX ||
-        height > INT_MAX)
+    if (!grid.hasMatch())
         Unsupported(fullRule);
-    Header.Field = {static_cast<int>(width), static_cast<int>(height)};
-    Header.Wrapping = grid.captured(1).compare(u"T", Qt::CaseInsensitive) == 0;
-    if (Header.Pattern.cx > width || Header.Pattern.cy > height)
-        Invalid(QStringLiteral("the pattern of %1 x %2 cells does not fit its grid of %3 x %4")
-                    .arg(Header.Pattern.cx)
-                    .arg(Header.Pattern.cy)
-                    .arg(width)
-                    .arg(height));
+    const qint64 width = grid.captured(2).toLongLong();
+    const qint64 height = grid.hasCaptured(3) ? grid.captured(3).toLongLong() : width;
+    if (width == 0 && height == 0)
+        return std::nullopt;
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
+        Unsupported(fullRule);
+    return TGrid{grid.captured(1).compare(u"T", Qt::CaseInsensitive) == 0,
+                 {int(width), int(height)}};
 }
 
-// "x = W, y = H" with an optional ", rule = ..." after it, blanks allowed around every item.
-void ApplyHeaderLine(TRleHeader& Header, const QString& Line)
+// A width or height of the header: a number of cells, 0 included.
+int HeaderSide(qint64 Line, const QString& Text, const char* Side)
 {
-    static const QRegularExpression HeaderLine(
-        QStringLiteral("^x\\s*=\\s*([^,\\s]*)\\s*,\\s*y\\s*=\\s*([^,\\s]*)\\s*"
-                       "(?:,\\s*rule\\s*=(.*))?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = HeaderLine.match(Line);
-    if (!match.hasMatch())
-        Invalid(QStringLiteral("\"%1\" is not a header line \"x = ..., y = ...\"").arg(Line));
-    Header.Pattern = {SideLength(match.captured(1), "width"),
-                      SideLength(match.captured(2), "height")};
-    ApplyRule(Header, match.captured(3));
-    // The field bitmap's rows are padded to 4 bytes and the whole must stay below 2^31 bytes.
-    const qsizetype rowBytes = (qsizetype(Header.Field.cx) + 3) / 4 * 4;
-    if (rowBytes * Header.Field.cy > INT_MAX)
-        Invalid(QStringLiteral("a field of %1 x %2 cells is too large")
-                    .arg(Header.Field.cx)
-                    .arg(Header.Field.cy));
+    static const QRegularExpression Digits(QStringLiteral("^[0-9]{1,10}$"));
+    const qint64 value = Digits.match(Text).hasMatch() ? Text.toLongLong() : -1;
+    if (value < 0 || value > INT_MAX)
+        InvalidLine(Line, QStringLiteral("the %1 %2 is not a number of cells")
+                              .arg(QLatin1String(Side), Quoted(Text)));
+    return int(value);
 }
 
-// Name, comments and header, from the lines before the first line that is neither blank nor a
-// "#" line: that one must be the header.
-TRleHeader ReadHeader(QByteArrayView Bytes)
+// True when the first character that is no blank is "#".
+bool StartsWithHash(std::string_view Line)
 {
-    TRleHeader header;
-    qsizetype pos = Bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (pos < Bytes.size()) {
-        const QString line = TrimControl(QString::fromUtf8(NextLine(Bytes, pos)));
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(u'#')) {
-            AddHashLine(header, line);
-            continue;
-        }
-        ApplyHeaderLine(header, line);
-        header.CellsStart = pos;
-        return header;
-    }
-    Invalid(QStringLiteral("the header line \"x = ..., y = ...\" is missing"));
-}
-
-QString Shown(char c)
-{
-    return c > ' ' && c < 127 ? QStringLiteral("\"%1\"").arg(QLatin1Char(c))
-                              : QStringLiteral("byte 0x%1")
-                                    .arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'));
-}
-
-using TLiveRun = std::function<void(int Col, int Row, int Count)>;
-
-// Goes through the cells up to "!", checking each run against the pattern's size before it is
-// taken; LiveRun, when given, receives every run of live cells. Blanks and line ends may stand
-// anywhere between the items. Any letter but "b" is a live cell, as in files of two-state rules
-// that name their live state otherwise.
-void ScanCells(QByteArrayView Cells, TSize Pattern, const TLiveRun& LiveRun)
-{
-    int col = 0;
-    int row = 0;
-    qint64 count = 0;
-    bool counted = false;
-    for (const char c : Cells) {
-        if (IsBlank(c))
-            continue;
-        if (IsDigit(c)) {
-            count = count * 10 + (c - '0');
-            counted = true;
-            if (count > INT_MAX)
-                Invalid(QStringLiteral("a count is larger than any field"));
-            continue;
-        }
-        if (counted && count == 0)
-            Invalid(QStringLiteral("a count of 0 cells"));
-        const int n = counted ? static_cast<int>(count) : 1;
-        const bool hadCount = counted;
-        count = 0;
-        counted = false;
-        if (c == '!') {
-            if (hadCount)
-                Invalid(QStringLiteral("a count stands before \"!\""));
-            return;
-        }
-        if (c == '$') {
-            if (n > Pattern.cy - row)
-                Invalid(
-                    QStringLiteral("more rows than the %1 the header announces").arg(Pattern.cy));
-            row += n;
-            col = 0;
-            continue;
-        }
-        if (!IsLetter(c))
-            Invalid(QStringLiteral("unexpected %1 in the cells").arg(Shown(c)));
-        if (row >= Pattern.cy)
-            Invalid(QStringLiteral("more rows than the %1 the header announces").arg(Pattern.cy));
-        if (n > Pattern.cx - col)
-            Invalid(QStringLiteral("row %1 holds more than the %2 cells the header announces")
-                        .arg(row + 1)
-                        .arg(Pattern.cx));
-        if (c != 'b' && LiveRun)
-            LiveRun(col, row, n);
-        col += n;
-    }
-    Invalid(QStringLiteral("the cells do not end with \"!\""));
+    for (const char c : Line)
+        if (static_cast<unsigned char>(c) > ' ')
+            return c == '#';
+    return false;
 }
 
 bool IsLive(uint8_t State)
 {
-    return State != csSpace && State != csDying;
+    return (State & ~2) != 0;
 }
 
-// Collects the file's text and hands it out in pieces of about a megabyte; the cell items go
-// into lines of at most MaxLineLength characters.
+// Reads the lines one after the other: the lines before the header, the header, the cells up to
+// "!" and the lines after it. The live cells go into a bitmap of the pattern's own, which grows
+// when the cells reach past the header's size, each size checked before it is allocated.
+class TRleReader
+{
+public:
+    explicit TRleReader(std::optional<TSize> Largest) : FLargest(Largest) {}
+
+    bool Line(std::string_view Utf8)
+    {
+        ++FLine;
+        if (FPhase == TPhase::Cells && !StartsWithHash(Utf8)) {
+            CellsLine(Utf8);
+            return true;
+        }
+        TextLine(TrimControl(DecodeUtf8Line(Utf8)));
+        return true;
+    }
+    bool Line(std::u16string_view Text)
+    {
+        const QString line = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
+        if (FPhase == TPhase::Cells && !TrimControl(line).startsWith(u'#')) {
+            ++FLine;
+            const QByteArray utf8 = line.toUtf8();
+            CellsLine(std::string_view(utf8.constData(), size_t(utf8.size())));
+            return true;
+        }
+        ++FLine;
+        TextLine(TrimControl(line));
+        return true;
+    }
+    template <typename Char> void LastLine(std::basic_string_view<Char> Text)
+    {
+        ForLastLine(*this, Text);
+    }
+
+    // Checks what the whole text said and puts the pattern into Game.
+    void Finish(TGame& Game, std::optional<TSize> Plane);
+
+private:
+    enum class TPhase
+    {
+        Header,
+        Cells,
+        Done
+    };
+    TPhase FPhase = TPhase::Header;
+    qint64 FLine = 0;
+    TFieldSizeCheck FCheck;
+    std::optional<TSize> FLargest;
+
+    QString FName;
+    QStringList FComments;
+    std::optional<TPoint> FPosition;
+    TSize FHeaderSize{};
+    std::optional<TGrid> FGrid;
+    bool FRuleLine = false;
+
+    std::unique_ptr<TPaletteBitmap> FCells;
+    uint8_t* FRowCells = nullptr;
+    qint64 FCol = 0;
+    qint64 FRow = 0;
+    qint64 FCount = 0;
+    bool FCounted = false;
+    qint64 FLiveWidth = 0;
+    qint64 FLiveHeight = 0;
+
+    void TextLine(const QString& Line)
+    {
+        if (Line.isEmpty())
+            return;
+        if (Line.startsWith(u'#'))
+            HashLine(Line);
+        else if (FPhase == TPhase::Header)
+            HeaderLine(Line);
+        else if (FPhase == TPhase::Done)
+            FComments.append(Line);
+    }
+
+    // "#N" names the pattern; "#C" and "#c" lines are comments as written after the one blank
+    // that follows the tag, except "#CXRLE", which says where the pattern lies; "#r" gives the
+    // rule; any other "#" line is a comment kept whole, so that its kind is not lost.
+    void HashLine(const QString& Line)
+    {
+        const QString kind = Line.mid(1, 1);
+        if (kind == u"N")
+            FName = TrimControl(Line.mid(2));
+        else if (Line.startsWith(u"#CXRLE"))
+            ReadXrle(Line.mid(6));
+        else if (kind == u"C" || kind == u"c")
+            FComments.append(Line.mid(Line.mid(2, 1) == u" " ? 3 : 2));
+        else if (kind == u"r")
+            ApplyRule(Line.mid(2));
+        else
+            FComments.append(Line);
+    }
+
+    // "Pos=X,Y" among blank-separated items; the others ("Gen=...") do not matter here.
+    void ReadXrle(const QString& Items)
+    {
+        static const QRegularExpression Pos(
+            QStringLiteral("^Pos=(-?[0-9]{1,10}),(-?[0-9]{1,10})$"));
+        for (const QString& item : Items.split(u' ', Qt::SkipEmptyParts)) {
+            if (!item.startsWith(QStringLiteral("Pos=")))
+                continue;
+            const QRegularExpressionMatch match = Pos.match(item);
+            const qint64 x = match.captured(1).toLongLong();
+            const qint64 y = match.captured(2).toLongLong();
+            if (!match.hasMatch() || x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX)
+                InvalidLine(FLine, QStringLiteral("the position %1 is not \"Pos=X,Y\"")
+                                       .arg(Quoted(item)));
+            FPosition = TPoint{int(x), int(y)};
+        }
+    }
+
+    void ApplyRule(const QString& Rule)
+    {
+        const std::optional<TGrid> grid = ParseRule(Rule);
+        if (grid && !FGrid)
+            FGrid = grid;
+    }
+
+    // "x = W, y = H" with an optional ", rule = ..." after it, blanks allowed around every item.
+    void HeaderLine(const QString& Line)
+    {
+        static const QRegularExpression HeaderLine(
+            QStringLiteral("^x\\s*=\\s*([^,\\s]*)\\s*,\\s*y\\s*=\\s*([^,\\s]*)\\s*"
+                           "(?:,\\s*rule\\s*=(.*))?$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = HeaderLine.match(Line);
+        if (!match.hasMatch())
+            InvalidLine(FLine, QStringLiteral("%1 is not a header line \"x = ..., y = ...\"")
+                                   .arg(Quoted(Line)));
+        FHeaderSize = {HeaderSide(FLine, match.captured(1), "width"),
+                       HeaderSide(FLine, match.captured(2), "height")};
+        // The header's rule comes first; a "#r" line before it only counts without one.
+        if (match.hasCaptured(3)) {
+            const std::optional<TGrid> grid = ParseRule(match.captured(3));
+            if (grid)
+                FGrid = grid;
+        }
+        const TSize field = FGrid ? FGrid->Size : FHeaderSize;
+        if (const QString error = FCheck.Error(field.cx, field.cy); !error.isEmpty())
+            InvalidLine(FLine, error.chopped(1));
+        RequireAtMostLargest(field.cx, field.cy);
+        if (FGrid) {
+            if (FHeaderSize.cx > FGrid->Size.cx || FHeaderSize.cy > FGrid->Size.cy)
+                InvalidLine(FLine,
+                            QStringLiteral("the pattern of %1 x %2 cells does not fit its grid "
+                                           "of %3 x %4")
+                                .arg(FHeaderSize.cx)
+                                .arg(FHeaderSize.cy)
+                                .arg(FGrid->Size.cx)
+                                .arg(FGrid->Size.cy));
+        }
+        FPhase = TPhase::Cells;
+    }
+
+    // The items of one line of cells. Blanks may stand anywhere between them.
+    void CellsLine(std::string_view Text)
+    {
+        size_t itemStart = 0;
+        for (size_t i = 0; i < Text.size(); ++i) {
+            const char c = Text[i];
+            if (IsDigit(c)) {
+                if (!FCounted)
+                    itemStart = i;
+                FCount = FCount * 10 + (c - '0');
+                FCounted = true;
+                if (FCount > INT_MAX)
+                    InvalidLine(FLine, QStringLiteral("the count %1 is larger than any field")
+                                           .arg(Quoted(Text.substr(itemStart, i + 1 - itemStart))));
+                continue;
+            }
+            if (static_cast<unsigned char>(c) <= ' ')
+                continue;
+            if (!FCounted)
+                itemStart = i;
+            const std::string_view item = Text.substr(itemStart, i + 1 - itemStart);
+            if (FCounted && FCount == 0)
+                InvalidLine(FLine, QStringLiteral("%1 is a run of 0 cells").arg(Quoted(item)));
+            const qint64 n = FCounted ? FCount : 1;
+            const bool counted = FCounted;
+            FCount = 0;
+            FCounted = false;
+            switch (c) {
+            case 'b':
+            case '.':
+                FCol = std::min<qint64>(FCol + n, qint64(1) << 40);
+                break;
+            case '$':
+                FRow = std::min<qint64>(FRow + n, qint64(1) << 40);
+                FCol = 0;
+                FRowCells = nullptr;
+                break;
+            case '!':
+                if (counted)
+                    InvalidLine(FLine, QStringLiteral("%1: a count stands before \"!\", the end of "
+                                                      "the cells")
+                                           .arg(Quoted(item)));
+                FPhase = TPhase::Done;
+                if (const QString rest = TrimControl(DecodeUtf8Line(Text.substr(i + 1)));
+                    !rest.isEmpty())
+                    TextLine(rest);
+                return;
+            case 'o':
+            case 'A':
+                LiveRun(n, item);
+                break;
+            default:
+                if (c >= 'a' && c <= 'z')
+                    LiveRun(n, item); // a two-state rule may name its live state otherwise
+                else if (c >= 'B' && c <= 'Z')
+                    InvalidLine(FLine, QStringLiteral("%1 is a state of a rule with more than "
+                                                      "two states; B3/S23 has \"b\" or \".\" "
+                                                      "(dead) and \"o\" or \"A\" (alive)")
+                                           .arg(Quoted(item)));
+                else
+                    InvalidLine(FLine, QStringLiteral("unexpected %1 in the cells")
+                                           .arg(Quoted(item)));
+            }
+        }
+    }
+
+    void LiveRun(qint64 Count, std::string_view Item)
+    {
+        const qint64 end = FCol + Count;
+        if (!FCells || end > FCells->Width() || FRow >= FCells->Height())
+            Grow(end, FRow + 1, Item);
+        if (!FRowCells)
+            FRowCells = FCells->GetAddress(0, int(FRow));
+        std::memset(FRowCells + FCol, csAlive, size_t(Count));
+        FCol = end;
+        FLiveWidth = std::max(FLiveWidth, end);
+        FLiveHeight = std::max(FLiveHeight, FRow + 1);
+    }
+
+    // Makes the pattern's bitmap at least Width x Height, and at least the header's size; a
+    // bitmap that grows at least doubles, where the machine allows it.
+    void Grow(qint64 Width, qint64 Height, std::string_view Item)
+    {
+        const qint64 oldWidth = FCells ? FCells->Width() : 0;
+        const qint64 oldHeight = FCells ? FCells->Height() : 0;
+        qint64 width = std::max({Width, oldWidth, qint64(FHeaderSize.cx)});
+        qint64 height = std::max({Height, oldHeight, qint64(FHeaderSize.cy)});
+        if (const QString error = FCheck.Error(width, height); !error.isEmpty())
+            InvalidLine(FLine, Quoted(Item) + QStringLiteral(": ") + error.chopped(1));
+        RequireAtMostLargest(width, height);
+        if (FCells) {
+            const qint64 wider = width > oldWidth ? std::max(width, 2 * oldWidth) : width;
+            const qint64 taller = height > oldHeight ? std::max(height, 2 * oldHeight) : height;
+            if (FCheck.Fits(wider, taller)) {
+                width = wider;
+                height = taller;
+            }
+        }
+        auto cells = std::make_unique<TPaletteBitmap>();
+        cells->SetSize(int(width), int(height));
+        for (qint64 y = 0; y < FLiveHeight; ++y)
+            std::memcpy(cells->GetAddress(0, int(y)), FCells->ReadAddress(0, int(y)),
+                        size_t(FLiveWidth));
+        FCells = std::move(cells);
+        FRowCells = nullptr;
+    }
+
+    void RequireAtMostLargest(qint64 Width, qint64 Height) const
+    {
+        if (FLargest && (Width > FLargest->cx || Height > FLargest->cy))
+            throw Exception(PatternTooLargeMessage(
+                {int(std::min<qint64>(Width, INT_MAX)), int(std::min<qint64>(Height, INT_MAX))},
+                *FLargest));
+    }
+
+    // Where the pattern's top-left cell goes in a field of Field's size, or nothing when its
+    // live cells do not fit there.
+    std::optional<TPoint> PlaceAtPosition(TSize Field) const
+    {
+        const qint64 left = qint64(FPosition->X) + Field.cx / 2;
+        const qint64 top = qint64(FPosition->Y) + Field.cy / 2;
+        if (FLiveWidth > 0 &&
+            (left < 0 || top < 0 || left + FLiveWidth > Field.cx || top + FLiveHeight > Field.cy))
+            return std::nullopt;
+        return TPoint{int(left), int(top)};
+    }
+
+    static TPoint Centred(TSize Pattern, TSize Field)
+    {
+        return {Field.cx / 2 - Pattern.cx / 2, Field.cy / 2 - Pattern.cy / 2};
+    }
+};
+
+void TRleReader::Finish(TGame& Game, std::optional<TSize> Plane)
+{
+    if (FPhase == TPhase::Header)
+        Invalid(QStringLiteral("the header line \"x = ..., y = ...\" is missing"));
+    if (FCounted)
+        InvalidLine(FLine, QStringLiteral("the cells end with a count and no item after it"));
+    const TSize pattern = {int(std::max<qint64>(FHeaderSize.cx, FLiveWidth)),
+                           int(std::max<qint64>(FHeaderSize.cy, FLiveHeight))};
+    TSize field = pattern;
+    TPoint at{};
+    if (FGrid) {
+        field = FGrid->Size;
+        if (FPosition) {
+            const std::optional<TPoint> placed = PlaceAtPosition(field);
+            if (!placed)
+                Invalid(QStringLiteral("the position Pos=%1,%2 puts cells of the %3 x %4 pattern "
+                                       "outside its grid of %5 x %6")
+                            .arg(FPosition->X)
+                            .arg(FPosition->Y)
+                            .arg(FLiveWidth)
+                            .arg(FLiveHeight)
+                            .arg(field.cx)
+                            .arg(field.cy));
+            at = *placed;
+        } else {
+            if (pattern.cx > field.cx || pattern.cy > field.cy)
+                Invalid(QStringLiteral("the pattern of %1 x %2 cells does not fit its grid of "
+                                       "%3 x %4")
+                            .arg(pattern.cx)
+                            .arg(pattern.cy)
+                            .arg(field.cx)
+                            .arg(field.cy));
+            at = Centred(pattern, field);
+        }
+    } else {
+        if (Plane && pattern.cx <= Plane->cx && pattern.cy <= Plane->cy)
+            field = *Plane;
+        const std::optional<TPoint> placed =
+            FPosition ? PlaceAtPosition(field) : std::optional<TPoint>();
+        at = placed ? *placed : Centred(pattern, field);
+    }
+
+    // Every check has passed: only now does the game change.
+    Game.Reset(field);
+    Game.SetName(FName);
+    Game.SetComments(FComments);
+    if (FGrid)
+        Game.SetWrapping(FGrid->Wrapping);
+    if (!FCells)
+        return;
+    if (FCells->Size() == Game.Size() && at == TPoint{0, 0}) {
+        Game.Bitmap().Assign(std::move(*FCells));
+        Game.SetColors(Game.Colors());
+        return;
+    }
+    const TPaletteBitmap& target = Game.Bitmap();
+    for (qint64 y = 0; y < FLiveHeight; ++y)
+        std::memcpy(target.GetAddress(at.X, at.Y + int(y)), FCells->ReadAddress(0, int(y)),
+                    size_t(FLiveWidth));
+}
+
+// Collects the text in a buffer and hands it out in pieces of about a megabyte; the cell items
+// go into lines of at most MaxLineLength characters, an item never split.
 class TRleWriter
 {
 public:
-    explicit TRleWriter(const std::function<void(QByteArrayView)>& Write) : FWrite(Write) {}
+    explicit TRleWriter(const std::function<void(QByteArrayView)>& Write) : FWrite(Write)
+    {
+        FText.resize(ChunkSize + 64);
+    }
 
     void Line(const QByteArray& Text)
     {
-        FText.append(Text);
-        FText.append('\n');
-        FlushIfLarge();
+        Flush();
+        FWrite(Text + '\n');
     }
 
     // One item, "o", "b" or "$", repeated Count times.
-    void Item(int Count, char Tag)
+    void Item(qint64 Count, char Tag)
     {
-        QByteArray item = Count > 1 ? QByteArray::number(Count) : QByteArray();
-        item.append(Tag);
-        if (FLineLength + item.size() > MaxLineLength)
-            EndItemLine();
-        FText.append(item);
-        FLineLength += item.size();
-        FlushIfLarge();
+        char item[24];
+        int length = 0;
+        if (Count > 1) {
+            char digits[20];
+            int n = 0;
+            for (; Count > 0; Count /= 10)
+                digits[n++] = char('0' + Count % 10);
+            while (n > 0)
+                item[length++] = digits[--n];
+        }
+        item[length++] = Tag;
+        if (FLineLength + length > MaxLineLength) {
+            FText[FUsed++] = '\n';
+            FLineLength = 0;
+        }
+        std::memcpy(FText.data() + FUsed, item, size_t(length));
+        FUsed += length;
+        FLineLength += length;
+        if (FUsed >= ChunkSize)
+            Flush();
     }
 
     void Finish()
     {
         Item(1, '!');
-        EndItemLine();
-        FWrite(FText);
-        FText.clear();
+        FText[FUsed++] = '\n';
+        Flush();
     }
 
 private:
+    static constexpr qsizetype ChunkSize = 1 << 20;
     const std::function<void(QByteArrayView)>& FWrite;
     QByteArray FText;
+    qsizetype FUsed = 0;
     qsizetype FLineLength = 0;
 
-    void EndItemLine()
+    void Flush()
     {
-        FText.append('\n');
-        FLineLength = 0;
-    }
-
-    void FlushIfLarge()
-    {
-        constexpr qsizetype ChunkSize = 1 << 20;
-        if (FText.size() < ChunkSize)
-            return;
-        FWrite(FText);
-        FText.clear();
+        if (FUsed > 0)
+            FWrite(QByteArrayView(FText.constData(), FUsed));
+        FUsed = 0;
     }
 };
 
 // The runs of one row up to its last live cell; the dead cells after it are left out.
-void WriteRow(TRleWriter& Out, const uint8_t* Cells, int Width)
+void WriteRow(TRleWriter& Out, const uint8_t* Cells, int End)
 {
-    int end = Width;
-    while (end > 0 && !IsLive(Cells[end - 1]))
-        --end;
-    for (int x = 0; x < end;) {
+    for (int x = 0; x < End;) {
         const bool live = IsLive(Cells[x]);
         int next = x + 1;
-        while (next < end && IsLive(Cells[next]) == live)
+        while (next < End && IsLive(Cells[next]) == live)
             ++next;
         Out.Item(next - x, live ? 'o' : 'b');
         x = next;
     }
 }
 
-bool RowIsEmpty(const uint8_t* Cells, int Width)
+// One past the last live cell of a row of Width cells; 0 for a row without one.
+int LiveEnd(const uint8_t* Cells, int Width)
 {
-    return std::none_of(Cells, Cells + Width, IsLive);
+    int end = Width;
+    while (end >= 8) {
+        uint64_t word;
+        std::memcpy(&word, Cells + end - 8, 8);
+        if ((word & ~0x0202020202020202u) != 0)
+            break;
+        end -= 8;
+    }
+    while (end > 0 && !IsLive(Cells[end - 1]))
+        --end;
+    return end;
+}
+
+// The cells of Region, row ends written only before a row with live cells, so empty rows at the
+// bottom are left out and empty rows between are counted into one item.
+void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Region)
+{
+    int atRow = Region.Top;
+    for (int y = Region.Top; y < Region.Bottom; ++y) {
+        const uint8_t* cells = Cells.ReadAddress(Region.Left, y);
+        const int end = LiveEnd(cells, Region.Right - Region.Left);
+        if (end == 0)
+            continue;
+        if (y > atRow)
+            Out.Item(y - atRow, '$');
+        atRow = y;
+        WriteRow(Out, cells, end);
+    }
+    Out.Finish();
 }
 
 } // namespace
 
-void ReadRle(TGame& Game, QByteArrayView Bytes)
+void ReadRle(QIODevice& Source, TGame& Game, const TPatternPlacement& Placement)
 {
-    const TRleHeader header = ReadHeader(Bytes);
-    const QByteArrayView cells = Bytes.sliced(header.CellsStart);
-    // Every check runs before the game changes; the second pass only writes.
-    ScanCells(cells, header.Pattern, {});
-    Game.Reset(header.Field);
-    Game.SetName(header.Name);
-    Game.SetComments(header.Comments);
-    if (header.Wrapping)
-        Game.SetWrapping(*header.Wrapping);
-    const int left = header.Field.cx / 2 - header.Pattern.cx / 2;
-    const int top = header.Field.cy / 2 - header.Pattern.cy / 2;
-    const TPaletteBitmap& field = Game.Bitmap();
-    ScanCells(cells, header.Pattern, [&](int Col, int Row, int Count) {
-        std::memset(field.GetAddress(left + Col, top + Row), csAlive, Count);
-    });
+    TRleReader reader(Placement.Largest);
+    ForEachLine(Source, reader);
+    reader.Finish(Game, Placement.Plane);
 }
 
 void WriteRle(const TGame& Game, const std::function<void(QByteArrayView)>& Write)
@@ -374,6 +627,11 @@ void WriteRle(const TGame& Game, const std::function<void(QByteArrayView)>& Writ
     TRleWriter out(Write);
     if (!Game.Name().isEmpty())
         out.Line("#N " + Game.Name().toUtf8());
+    // The whole field is written: its top-left cell lies at (-int(W/2), -int(H/2)) on the plane.
+    out.Line(QStringLiteral("#CXRLE Pos=%1,%2")
+                 .arg(-(Game.Width() / 2))
+                 .arg(-(Game.Height() / 2))
+                 .toUtf8());
     for (const QString& comment : Game.Comments())
         out.Line(comment.isEmpty() ? QByteArray("#C") : "#C " + comment.toUtf8());
     const QString width = QString::number(Game.Width());
@@ -381,17 +639,22 @@ void WriteRle(const TGame& Game, const std::function<void(QByteArrayView)>& Writ
     out.Line(QStringLiteral("x = %1, y = %2, rule = B3/S23:%3%1,%2")
                  .arg(width, height, Game.Wrapping() ? u"T" : u"P")
                  .toUtf8());
-    // Row ends are written only before a row with live cells, so empty rows at the bottom are
-    // left out and empty rows between are counted into one item.
-    int atRow = 0;
-    for (int y = 0; y < Game.Height(); ++y) {
-        const uint8_t* cells = Game.Bitmap().GetAddress(0, y);
-        if (RowIsEmpty(cells, Game.Width()))
-            continue;
-        if (y > atRow)
-            out.Item(y - atRow, '$');
-        atRow = y;
-        WriteRow(out, cells, Game.Width());
-    }
-    out.Finish();
+    WriteCells(out, Game.Bitmap(), Game.Rect());
+}
+
+QByteArray RleRegionText(const TPaletteBitmap& Cells, const TRect& Region, const QString& Name)
+{
+    QByteArray text;
+    const std::function<void(QByteArrayView)> append = [&text](QByteArrayView Bytes) {
+        text.append(Bytes);
+    };
+    TRleWriter out(append);
+    if (!Name.isEmpty())
+        out.Line("#N " + Name.toUtf8());
+    out.Line(QStringLiteral("x = %1, y = %2, rule = B3/S23")
+                 .arg(Region.Right - Region.Left)
+                 .arg(Region.Bottom - Region.Top)
+                 .toUtf8());
+    WriteCells(out, Cells, Region);
+    return text;
 }

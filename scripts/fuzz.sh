@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer programs into build-fuzz/ (clang, AddressSanitizer, UBSan) and runs one:
-#   scripts/fuzz.sh cells|bmp|clipboard|settings [libFuzzer options...]
+#   scripts/fuzz.sh cells|bmp|rle|clipboard|settings [libFuzzer options...]
 # New inputs go to build-fuzz/corpus/<target>/, seeded from fuzz/corpus/<target>/; a crash is
 # written to the current folder as crash-<hash>. Copy an input worth keeping into fuzz/corpus/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-target="${1:?usage: scripts/fuzz.sh cells|bmp|clipboard|settings [libFuzzer options...]}"
+target="${1:?usage: scripts/fuzz.sh cells|bmp|rle|clipboard|settings [libFuzzer options...]}"
 shift
 bash "$root/scripts/install-fuzz-deps.sh"
 if [ ! -f "$root/build-fuzz/build.ninja" ]; then

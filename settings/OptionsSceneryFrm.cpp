@@ -198,7 +198,7 @@ void TOptionsSceneryFrame::RequireFieldFits(const TSize& Size) const
 {
     if (Size == Dialog()->Options.Size)
         return;
-    const QString Error = FieldSizeError(Size, FieldByteLimit(AvailableMemory()));
+    const QString Error = TFieldSizeCheck().Error(Size.cx, Size.cy);
     Require(Error.isEmpty(), Error);
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The program's one window: the field view, the tool bar, the menu, the status bar and the timer
-// that runs the automaton. Its member functions are defined in one file per concern:
-// MainDlg.cpp (window, start-up, shut-down, keys, wheel), MainDlgView.cpp (painting, zoom,
-// grid), MainDlgRun.cpp (steps, timer, speed), MainDlgTools.cpp (mouse tools),
-// MainDlgCommands.cpp (file and edit commands), MainDlgFilm.cpp (film), MainDlgOptions.cpp
-// (options and About).
+// that runs the automaton. It stands on three parts of its own: the document (ui/Document.h),
+// which owns the pattern and its undo history; the field view (ui/FieldView.h), which shows and
+// edits it; and the table of actions (MainDlgActions.cpp), from which the menus and the tool bar
+// are built. Its member functions are defined in one file per concern: MainDlg.cpp (window,
+// start-up, shut-down, keys, wheel, view), MainDlgActions.cpp (actions, menus, tool bar),
+// MainDlgRun.cpp (steps, timer, speed), MainDlgCommands.cpp (file and edit commands, Undo and
+// Redo), MainDlgFilm.cpp (film), MainDlgOptions.cpp (options and About).
 
 #include "core/GameCore.h"
 #include "settings/Options.h"
+#include "ui/FieldView.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,46 +22,15 @@ class QActionGroup;
 class QFileDialog;
 class QLabel;
 class QMimeData;
-class QMouseEvent;
-class QPainter;
 class QSlider;
 class QTimer;
 class QToolBar;
 class QWheelEvent;
 class TAboutBox;
 class TAppRegistry;
+class TDocument;
 class TGifFilm;
-class TPaintBox;
 class TScrollBox;
-
-// The editing tool.
-enum TMode : uint8_t { dmSelect, dmPen, dmText, dmMagic };
-
-// The shift state of a mouse event: the modifier keys (Shift, Ctrl, Alt) and the buttons held,
-// and whether the event is the second press of a double click.
-struct TShiftState
-{
-    Qt::KeyboardModifiers Keys;
-    Qt::MouseButtons Buttons;
-    bool DoubleClick = false;
-
-    bool IsExactly(Qt::MouseButtons AButtons, Qt::KeyboardModifiers AKeys = Qt::NoModifier) const
-    {
-        return !DoubleClick && Buttons == AButtons && Keys == AKeys;
-    }
-};
-
-// Seeds the random pen's generator; the program seeds it from the clock once at start-up.
-void SeedRandomGenerator(uint32_t Seed);
-
-// Numbers under which the tool cursors are registered.
-enum : int {
-    crSelection = 100,
-    crPen = 101,
-    crText = 102,
-    crMagicWand = 103,
-    crMove = 104,
-};
 
 class TMainDialog : public QMainWindow
 {
@@ -70,23 +41,26 @@ public:
 
     bool Running() const { return FRunning; }
     void SetRunning(bool Value);
-    TMode Mode() const { return FMode; }
+    TMode Mode() const;
     void SetMode(TMode Value);
     bool IsRaster() const { return FOptions.IsRaster; }
     void SetIsRaster(bool Value);
     bool Filming() const;
     void SetFilming(bool Value);
-    const TRect& Selection() const { return FSelection; }
+    const TRect& Selection() const;
     void SetSelection(const TRect& Value);
 
-    // The live settings and the field, for the window's own tests and tools.
-    const TGameOptions& Options() const { return FOptions; }
+    // The live settings, with the pattern's name, comments, size and wrapping as the document
+    // holds them, as the options dialog shows them.
+    TGameOptions Options() const;
     // Takes Edited as the settings and applies the Changed groups, as the Options command does
     // when the dialog returns. A size that cannot be made leaves the field and the size in the
     // settings as they were; the other groups are still applied, then the error is raised.
     void ApplyOptions(const TGameOptions& Edited, const TGameOptions::TOptions& Changed);
-    TGame& Game() const { return *FGame; }
-    int StepCount() const { return FStepCount; }
+    // The field, for the window's own tests: writing it here records no undo step.
+    TGame& Game() const;
+    int StepCount() const;
+    TDocument* Document;
 
     bool HasSelection() const;
     TRect ClipToField(const TRect& R) const;
@@ -121,12 +95,14 @@ public:
     QAction* ActionStartStop;
     QAction* ActionStep;
     QAction* ActionAbout;
+    QAction* ActionUndo;
+    QAction* ActionRedo;
 
     // Controls, named as their object names.
     QToolBar* ToolBar;
     QSlider* TrackBarSpeed;
     TScrollBox* ScrollBox;
-    TPaintBox* PaintBox;
+    TFieldView* PaintBox;
     QTimer* Timer;
     TAppRegistry* AppRegistry;
     TAboutBox* AboutBox;
@@ -146,70 +122,46 @@ protected:
     void dropEvent(QDropEvent* Event) override;
 
 private:
+    // One row of the action table (MainDlgActions.cpp).
+    struct TActionRow;
+    static const std::vector<TActionRow>& ActionTable();
+
     TGameOptions FOptions;
-    int Fx = 0;
-    int Fy = 0;
-    std::unique_ptr<TGame> FGame;
     bool FRunning = false;
-    TMode FMode = dmPen;
-    bool FModeSet = false;
-    TRect FSelection = {-1, -1, -1, -1};
-    QString FFilename;
-    int FStepCount = 0;
-    bool FIsSelecting = false;
-    bool FIsDragging = false;
-    TPoint FMoveStart;
-    TRect FDragRect;
     std::unique_ptr<TGifFilm> FGifAnimation;
     TRect FGifRect;
     int FGifScale = 1;
     int FGifFrameCount = 0;
     bool FDestroyed = false;
     bool FWriteFailureShown = false;
-    QHash<int, QCursor> FCursors;
     QActionGroup* FModeGroup;
 
-    // The XOR frames now on screen; rebuilt from the state at the next paint after Redraw.
-    std::vector<TRect> FFrames;
-    bool FFramesStale = true;
-    // While running, repaints wait for this timer when the last one is less than a frame ago.
-    QTimer* FRepaintTimer;
-    QElapsedTimer FLastPaint;
-
     // Window (MainDlg.cpp).
-    void CreateActions();
-    QAction* NewAction(QAction*& Member, const char* Name, const char* Category,
-                       const QString& Caption, const QString& Hint = QString(),
-                       const QKeySequence& Shortcut = QKeySequence());
-    void CreateMenu();
-    void CreateToolBar();
-    void CreateStatusBar();
-    void CreateFileDialogs();
-    void ConnectActions();
     void FormCreate();
     void FormDestroy();
+    void CreateStatusBar();
+    void CreateFileDialogs();
     void CreateGame(QStringList& Unusable);
     void ReportUnusableSettings(const QStringList& Unusable);
     void WriteSettingsFile();
-    void LoadCursors();
     bool FormMouseWheel(QWheelEvent* Event);
     void ActionCloseExecute();
-
-    // View (MainDlgView.cpp).
-    void PaintBoxPaint(QPainter& Painter, const QRect& Exposed);
-    void DrawField(QPainter& Painter, const QRect& Exposed);
-    void DrawRaster(QPainter& Painter, const QRect& Exposed);
-    void DrawFrames(QPainter& Painter);
-    void DrawSelection(const TRect& R);
-    std::vector<TRect> FramesOfState() const;
     void Redraw();
-    void ShowPendingRepaint();
     void UpdateFieldSize();
-    int ZoomStep() const;
-    void ChangeCellSize(int Delta);
     void ActionZoomInExecute();
     void ActionZoomOutExecute();
     void ActionRasterExecute();
+    void ActionSelectModeExecute();
+    void ActionPenModeExecute();
+    void ActionTextModeExecute();
+    void ActionMagicWandModeExecute();
+    // Pauses a run around Work, as the text tool does while it asks for its text.
+    void WhilePaused(const std::function<void()>& Work);
+
+    // Actions, menus and tool bar (MainDlgActions.cpp).
+    void CreateActions();
+    void CreateMenu();
+    void CreateToolBar();
 
     // Run control (MainDlgRun.cpp).
     void Step();
@@ -220,37 +172,18 @@ private:
     void ActionStepExecute();
     void ShowCounters();
 
-    // Tools (MainDlgTools.cpp).
-    void SetPaintBoxCursor(int Number);
-    bool UpdateMouseCell(int X, int Y);
-    bool IsMouseInSelection() const;
-    void PaintBoxMouseDown(QMouseEvent* Event);
-    void PaintBoxMouseMove(QMouseEvent* Event);
-    void PaintBoxMouseUp(QMouseEvent* Event);
-    void DrawWithPen(const TShiftState& Shift);
-    void UseTextTool();
-    void MoveSelectTool();
-    TRect DragTarget() const;
-    bool EditText();
-    QImage RenderText() const;
-    void PlaceText();
-    void SprayCells();
-
-    // File and edit commands (MainDlgCommands.cpp).
+    // File and edit commands, Undo and Redo (MainDlgCommands.cpp).
     std::unique_ptr<TGame> LoadGame(const QString& FileName) const;
     bool ChooseFile(QFileDialog* Dialog);
     void OpenPattern(const QString& FileName);
     void AddPattern(const QString& FileName);
     static QString DroppedPatternFile(const QMimeData* Data);
-    void KeepSelectionInField();
+    static TRect SelectionInField(const TRect& Selection, const TGame& Game);
     void ActionNewExecute();
     void ActionOpenExecute();
     void ActionOpenAddExecute();
     void ActionSaveAsExecute();
-    void ClearSelection();
     void CopySelection();
-    void CutSelection();
-    void PasteSelection();
     void ActionCopyExecute();
     void ActionCutExecute();
     void ActionDeleteExecute();
@@ -258,7 +191,18 @@ private:
     void ActionSelectAllExecute();
     void ActionDeleteSelectionExecute();
     void TransformSelection(TTransformation Transformation);
+    void ActionTransLeftExecute();
+    void ActionTransRightExecute();
+    void ActionTransTurnExecute();
+    void ActionTransHorzExecute();
+    void ActionTransVertExecute();
     void ActionTextExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    // The captions and enabled states of Undo and Redo after every change.
+    void UpdateUndoActions();
+    // What the window shows of the document, after Undo and Redo.
+    void ShowDocument();
 
     // Film (MainDlgFilm.cpp).
     void StartFilm();
@@ -268,7 +212,6 @@ private:
 
     // Options and About (MainDlgOptions.cpp).
     void ActionOptionsExecute();
-    void ApplyChangedOptions(const TGameOptions::TOptions& Changed);
-    void ApplySize();
+    void ApplyChangedOptions(const TGameOptions& Edited, const TGameOptions::TOptions& Changed);
     void ActionAboutExecute();
 };

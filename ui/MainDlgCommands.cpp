@@ -1,9 +1,16 @@
-// The File and Edit commands of the main window and its Text command.
+// The File and Edit commands of the main window, its Text command, and Undo and Redo.
 
+#include "core/PatternFormats.h"
 #include "settings/ErrorReport.h"
+#include "ui/Document.h"
 #include "ui/MainDlg.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QtEndian>
+#include <climits>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +28,42 @@ QStringList CommentLines(const QString& Description)
     return lines;
 }
 
+// The cells a paste writes at Target: the block on the clipboard, as its first bytes announce
+// it (a little-endian width and height); empty when the clipboard holds no block.
+TRect PasteTarget(const TRect& Target)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (CellsClipboardFormat().isEmpty() || !data)
+        return {};
+    const QByteArray block = data->data(CellsClipboardFormat());
+    if (block.size() < 8)
+        return {};
+    const qint64 w = qFromLittleEndian<qint32>(block.constData());
+    const qint64 h = qFromLittleEndian<qint32>(block.constData() + 4);
+    if (w <= 0 || h <= 0)
+        return {};
+    const auto edge = [](qint64 V) { return int(std::min<qint64>(V, INT_MAX)); };
+    return {Target.Left, Target.Top, edge(Target.Left + w), edge(Target.Top + h)};
+}
+
+// The name of the undo step of each turn and mirror image.
+QString TransformationCaption(TTransformation Transformation)
+{
+    switch (Transformation) {
+    case trLeft:
+        return "Turn left";
+    case trRight:
+        return "Turn right";
+    case trTurn:
+        return "Turn";
+    case trHorz:
+        return "Flip horizontally";
+    case trVert:
+        return "Flip vertically";
+    }
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<TGame> TMainDialog::LoadGame(const QString& FileName) const
@@ -28,84 +71,90 @@ std::unique_ptr<TGame> TMainDialog::LoadGame(const QString& FileName) const
     auto game = std::make_unique<TGame>();
     game->SetColors(FOptions.Colors);
     // A file that fixes its edges (an RLE torus or plane) changes this; others leave it.
-    game->SetWrapping(FOptions.IsWrapping);
+    game->SetWrapping(Document->Wrapping());
     game->LoadFromFile(FileName);
     return game;
 }
 
-// Shows Dialog with FFilename proposed; true, with FFilename taking the chosen name, when the
-// user confirms.
+// Shows Dialog with the document's file name proposed; true, with the file name taking the
+// chosen one, when the user confirms.
 bool TMainDialog::ChooseFile(QFileDialog* Dialog)
 {
-    if (!FFilename.isEmpty())
-        Dialog->selectFile(FFilename);
+    if (!Document->FileName().isEmpty())
+        Dialog->selectFile(Document->FileName());
     if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty())
         return false;
-    FFilename = Dialog->selectedFiles().constFirst();
+    Document->SetFileName(Dialog->selectedFiles().constFirst());
     return true;
 }
 
 void TMainDialog::ActionNewExecute()
 {
-    FSelection = {-1, -1, -1, -1};
-    FGame->Clear();
-    FOptions.Name.clear();
-    FOptions.Comments.clear();
+    Document->Change("New", TChangeScope::Field(), [](TDocumentEdit& Edit) {
+        Edit.State().Selection = {-1, -1, -1, -1};
+        Edit.Game().Clear();
+        Edit.State().Name.clear();
+        Edit.State().Description.clear();
+    });
     Redraw();
 }
 
 void TMainDialog::ActionOpenExecute()
 {
     if (ChooseFile(OpenDialog))
-        OpenPattern(FFilename);
+        OpenPattern(Document->FileName());
 }
 
 // The file is read straight into the game, which every reader leaves as it was when the file
-// cannot be read (the name aside, which is put back here). A ".cells" file is read whole before
-// the old field is let go, so that opening a large field does not hold two of them.
+// cannot be read (the name aside, which is put back here). A ".cells" file is read whole before the old field is let go, so that opening
+// a large field does not hold two of them.
 void TMainDialog::OpenPattern(const QString& FileName)
 {
-    const QString name = FGame->Name();
-    const QStringList comments = FGame->Comments();
-    const auto colorTable = FGame->Bitmap().ColorTable();
-    // A bitmap carries no name and no comments: the pattern opened from one has none.
-    FGame->SetName({});
-    FGame->SetComments({});
-    try {
-        FGame->LoadFromFile(FileName);
-    } catch (...) {
-        FGame->SetName(name);
-        FGame->SetComments(comments);
-        throw;
-    }
-    // A bitmap brings its own colour table; the field keeps the program's.
-    FGame->Bitmap().SetColorTable(colorTable);
-    FGame->SetColors(FOptions.Colors);
-    FOptions.Name = FGame->Name();
-    FOptions.Comments = FGame->Comments().join('\n');
-    KeepSelectionInField();
+    Document->Change("Open", TChangeScope::Field(), [&](TDocumentEdit& Edit) {
+        TGame& game = Edit.Game();
+        const auto colorTable = game.Bitmap().ColorTable();
+        const QString name = game.Name();
+        const QStringList comments = game.Comments();
+        game.SetName({});
+        game.SetComments({});
+        try {
+            // An RLE pattern without a grid comes from the unbounded plane: it keeps the field's
+            // size when it fits, centred, so that it has room to evolve.
+            ReadPatternFile(game, FileName, {game.Size(), std::nullopt});
+        } catch (...) {
+            game.SetName(name);
+            game.SetComments(comments);
+            throw;
+        }
+        // A bitmap brings its own colour table; the field keeps the program's.
+        game.Bitmap().SetColorTable(colorTable);
+        game.SetColors(FOptions.Colors);
+        // A bitmap carries no name and no comments: the pattern opened from one has none. The
+        // pattern may be made for edges of its own (an RLE torus or plane).
+        TDocumentState& state = Edit.State();
+        state.Name = game.Name();
+        state.Description = game.Comments().join('\n');
+        state.Wrapping = game.Wrapping();
+        state.Selection = SelectionInField(state.Selection, game);
+    });
     UpdateFieldSize();
-    // The pattern was made for these edges (an RLE torus or plane): switch them as the options
-    // dialog would.
-    if (FGame->Wrapping() != FOptions.IsWrapping) {
-        FOptions.IsWrapping = FGame->Wrapping();
-        ApplyChangedOptions({TGameOptions::goIsWrapping});
-    }
-    Redraw();
 }
 
 void TMainDialog::ActionOpenAddExecute()
 {
     if (ChooseFile(OpenDialog))
-        AddPattern(FFilename);
+        AddPattern(Document->FileName());
 }
 
 void TMainDialog::AddPattern(const QString& FileName)
 {
     const std::unique_ptr<TGame> loaded = LoadGame(FileName);
-    const TPoint at = HasSelection() ? TPoint{FSelection.Left, FSelection.Top} : TPoint{0, 0};
-    FGame->Insert(*loaded, at);
-    FSelection = ClipToField({at.X, at.Y, at.X + loaded->Width(), at.Y + loaded->Height()});
+    const TPoint at = HasSelection() ? TPoint{Selection().Left, Selection().Top} : TPoint{0, 0};
+    const TRect placed = {at.X, at.Y, at.X + loaded->Width(), at.Y + loaded->Height()};
+    Document->Change("Add", TChangeScope::Of({placed}), [&](TDocumentEdit& Edit) {
+        Edit.Game().Insert(*loaded, at);
+        Edit.State().Selection = ClipToField(placed);
+    });
     SetMode(dmSelect);
     Redraw();
 }
@@ -116,8 +165,7 @@ QString TMainDialog::DroppedPatternFile(const QMimeData* Data)
     if (!Data || Data->urls().size() != 1 || !Data->urls().constFirst().isLocalFile())
         return {};
     const QFileInfo file(Data->urls().constFirst().toLocalFile());
-    static const QStringList Extensions = {"cells", "bmp", "rle"};
-    if (file.isDir() || !Extensions.contains(file.suffix(), Qt::CaseInsensitive))
+    if (file.isDir() || !HasPatternExtension(file.fileName()))
         return {};
     return file.filePath();
 }
@@ -147,55 +195,41 @@ void TMainDialog::dropEvent(QDropEvent* Event)
     const bool add = Event->modifiers().testFlag(Qt::ShiftModifier);
     // The message of a failure waits until the drop is over, so the source is not kept waiting.
     GuardedLater([this, &fileName, add] {
-        FFilename = fileName;
+        Document->SetFileName(fileName);
         if (add)
-            AddPattern(FFilename);
+            AddPattern(fileName);
         else
-            OpenPattern(FFilename);
+            OpenPattern(fileName);
     });
 }
 
+// Saving hands the game the pattern's name and comments; the history is not touched.
 void TMainDialog::ActionSaveAsExecute()
 {
     if (!ChooseFile(SaveDialog))
         return;
-    FGame->SetName(FOptions.Name);
-    FGame->SetComments(CommentLines(FOptions.Comments));
-    FGame->SaveToFile(FFilename);
+    Document->Change(QString(), TChangeScope::State(), [this](TDocumentEdit& Edit) {
+        Edit.Game().SetName(Document->Name());
+        Edit.Game().SetComments(CommentLines(Document->Description()));
+    });
+    Document->Game().SaveToFile(Document->FileName());
 }
 
-void TMainDialog::KeepSelectionInField()
+// Selection clipped to the field of Game; none when nothing of it is left.
+TRect TMainDialog::SelectionInField(const TRect& Selection, const TGame& Game)
 {
-    const TRect clipped = ClipToField(FSelection);
-    FSelection = clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top
-                     ? TRect{-1, -1, -1, -1}
-                     : clipped;
-}
-
-void TMainDialog::ClearSelection()
-{
-    FGame->Clear(FSelection);
+    const TRect clipped = {std::max(Selection.Left, 0), std::max(Selection.Top, 0),
+                           std::min(Selection.Right, Game.Width()),
+                           std::min(Selection.Bottom, Game.Height())};
+    return clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top
+               ? TRect{-1, -1, -1, -1}
+               : clipped;
 }
 
 void TMainDialog::CopySelection()
 {
     if (HasSelection())
-        FGame->CopyToClipboard(winId(), FSelection);
-}
-
-void TMainDialog::CutSelection()
-{
-    CopySelection();
-    ClearSelection();
-}
-
-void TMainDialog::PasteSelection()
-{
-    if (FSelection.Left == -1 || FSelection.Top == -1)
-        return;
-    TRect target = FSelection;
-    FGame->CopyFromClipboard(winId(), target);
-    FSelection = target;
+        Document->Game().CopyToClipboard(winId(), Selection());
 }
 
 void TMainDialog::ActionCopyExecute()
@@ -208,7 +242,10 @@ void TMainDialog::ActionCutExecute()
 {
     if (!HasSelection())
         return;
-    CutSelection();
+    CopySelection();
+    const TRect selection = Selection();
+    Document->Change("Cut", TChangeScope::Of({selection}),
+                     [&](TDocumentEdit& Edit) { Edit.Game().Clear(selection); });
     Redraw();
 }
 
@@ -216,32 +253,43 @@ void TMainDialog::ActionDeleteExecute()
 {
     if (!HasSelection())
         return;
-    ClearSelection();
+    const TRect selection = Selection();
+    Document->Change("Delete", TChangeScope::Of({selection}),
+                     [&](TDocumentEdit& Edit) { Edit.Game().Clear(selection); });
     Redraw();
 }
 
 void TMainDialog::ActionPasteExecute()
 {
-    PasteSelection();
+    if (Selection().Left == -1 || Selection().Top == -1)
+        return;
+    const TRect written = PasteTarget(Selection());
+    // A clipboard without a block of cells changes nothing: no step for it.
+    const QString caption = written.Width() > 0 ? QString("Paste") : QString();
+    Document->Change(caption, TChangeScope::Of({written}), [&](TDocumentEdit& Edit) {
+        TRect target = Edit.State().Selection;
+        Edit.Game().CopyFromClipboard(winId(), target);
+        Edit.State().Selection = target;
+    });
     Redraw();
 }
 
 void TMainDialog::ActionSelectAllExecute()
 {
-    if (FMode == dmSelect && !FRunning)
-        DrawSelection(FSelection);
-    const bool wasSelect = FMode == dmSelect;
-    FSelection = FGame->Rect();
+    const bool framed = Mode() == dmSelect && !FRunning;
+    if (framed)
+        PaintBox->DrawSelection(Selection());
+    Document->Select(Game().Rect());
     SetMode(dmSelect);
     // Switching to the select tool drew the new frame already.
-    if (wasSelect && !FRunning)
-        DrawSelection(FSelection);
+    if (framed)
+        PaintBox->DrawSelection(Selection());
 }
 
 void TMainDialog::ActionDeleteSelectionExecute()
 {
-    FSelection = {-1, -1, -1, -1};
-    if (FMode == dmSelect && !FRunning)
+    Document->Select({-1, -1, -1, -1});
+    if (Mode() == dmSelect && !FRunning)
         Redraw();
 }
 
@@ -249,12 +297,79 @@ void TMainDialog::TransformSelection(TTransformation Transformation)
 {
     if (!HasSelection())
         return;
-    FSelection = ClipToField(FGame->Transform(FSelection, Transformation));
+    // The block turns in place about its top left cell: a quarter turn swaps its width and
+    // height, and what lands outside the field is lost.
+    const TRect block = ClipToField(NormalizedRect(Selection()));
+    const bool quarter = Transformation == trLeft || Transformation == trRight;
+    const TRect turned = quarter ? TRect{block.Left, block.Top, block.Left + block.Height(),
+                                         block.Top + block.Width()}
+                                 : block;
+    Document->Change(TransformationCaption(Transformation), TChangeScope::Of({block, turned}),
+                     [&](TDocumentEdit& Edit) {
+                         Edit.State().Selection =
+                             ClipToField(Edit.Game().Transform(Selection(), Transformation));
+                     });
     Redraw();
+}
+
+void TMainDialog::ActionTransLeftExecute()
+{
+    TransformSelection(trLeft);
+}
+
+void TMainDialog::ActionTransRightExecute()
+{
+    TransformSelection(trRight);
+}
+
+void TMainDialog::ActionTransTurnExecute()
+{
+    TransformSelection(trTurn);
+}
+
+void TMainDialog::ActionTransHorzExecute()
+{
+    TransformSelection(trHorz);
+}
+
+void TMainDialog::ActionTransVertExecute()
+{
+    TransformSelection(trVert);
 }
 
 void TMainDialog::ActionTextExecute()
 {
-    if (EditText())
+    if (PaintBox->EditText())
         ActionTextMode->trigger();
+}
+
+// A run is stopped first (a film ends as a stop ends it); the run is then the step undone.
+void TMainDialog::ActionUndoExecute()
+{
+    SetRunning(false);
+    if (Document->Undo())
+        ShowDocument();
+}
+
+void TMainDialog::ActionRedoExecute()
+{
+    SetRunning(false);
+    if (Document->Redo())
+        ShowDocument();
+}
+
+void TMainDialog::ShowDocument()
+{
+    UpdateFieldSize();
+    StatusPanels[1]->setText(QString::number(StepCount()));
+    Redraw();
+}
+
+void TMainDialog::UpdateUndoActions()
+{
+    const TUndoHistory& history = Document->History();
+    ActionUndo->setEnabled(history.CanUndo());
+    ActionUndo->setText(history.CanUndo() ? "Undo " + history.UndoCaption() : "Undo");
+    ActionRedo->setEnabled(history.CanRedo());
+    ActionRedo->setText(history.CanRedo() ? "Redo " + history.RedoCaption() : "Redo");
 }

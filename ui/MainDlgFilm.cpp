@@ -1,6 +1,7 @@
 // Film recording: the run of the field as an animated GIF.
 
 #include "settings/ErrorReport.h"
+#include "ui/Document.h"
 #include "ui/GifFilm.h"
 #include "ui/MainDlg.h"
 
@@ -29,7 +30,7 @@ void TMainDialog::SetFilming(bool Value)
 
 void TMainDialog::StartFilm()
 {
-    const TRect region = HasSelection() ? FSelection : FGame->Rect();
+    const TRect region = HasSelection() ? Selection() : Game().Rect();
     // Stored settings are taken as they are: the film uses them within the options page's range.
     const int scale = std::max(FOptions.GifSize, 1);
     const QString tooLarge = TGifFilm::ScreenSizeError(region.Width(), region.Height(), scale);
@@ -67,7 +68,7 @@ void TMainDialog::EndFilm()
 
 void TMainDialog::AddGifFrame()
 {
-    FGifAnimation->AddFrame(*FGame, FGifRect, FGifScale,
+    FGifAnimation->AddFrame(Document->Game(), FGifRect, FGifScale,
                             std::clamp(FOptions.GifDelay, 1, TGifFilm::MaxDelay));
     ++FGifFrameCount;
 }

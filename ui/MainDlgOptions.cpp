@@ -2,6 +2,7 @@
 
 #include "about/AboutBox.h"
 #include "settings/GameOptionsDlg.h"
+#include "ui/Document.h"
 #include "ui/MainDlg.h"
 
 #include <QAction>
@@ -10,7 +11,7 @@
 void TMainDialog::ActionOptionsExecute()
 {
     TGameOptions::TOptions changed;
-    TGameOptions edited = FOptions;
+    TGameOptions edited = Options();
     if (!TGameOptionsDialog::Execute(edited, changed))
         return;
     ApplyOptions(edited, changed);
@@ -19,24 +20,60 @@ void TMainDialog::ActionOptionsExecute()
 void TMainDialog::ApplyOptions(const TGameOptions& Edited, const TGameOptions::TOptions& Changed)
 {
     FOptions = Edited;
-    ApplyChangedOptions(Changed);
+    ApplyChangedOptions(Edited, Changed);
 }
 
-// Pushes the changed groups of settings into the game and the view, in this order; the other
-// groups are read from the settings where they are used.
-void TMainDialog::ApplyChangedOptions(const TGameOptions::TOptions& Changed)
+namespace {
+
+// The size a game takes when it is given Size.
+TSize CorrectedSize(const TSize& Size)
+{
+    return {Size.cx <= 0 ? 3 : Size.cx, Size.cy <= 0 ? 3 : Size.cy};
+}
+
+} // namespace
+
+// Pushes the changed groups of settings into the document and the view, in this order; the
+// other groups are read from the settings where they are used. A new size, new edges or a new
+// description make one undo step.
+void TMainDialog::ApplyChangedOptions(const TGameOptions& Edited,
+                                      const TGameOptions::TOptions& Changed)
 {
     using O = TGameOptions;
+    const bool resize =
+        Changed.contains(O::goSize) && CorrectedSize(Edited.Size) != Game().Size();
+    const bool rewrap =
+        Changed.contains(O::goIsWrapping) && Edited.IsWrapping != Document->Wrapping();
+    const bool redescribe =
+        Edited.Name != Document->Name() || Edited.Comments != Document->Description();
+    const QString caption = resize || rewrap || redescribe ? QString("Options") : QString();
+    // A size that cannot be made (the engine refuses it before it changes anything) leaves the
+    // field as it is, and the settings say so, so that no size that failed is ever stored.
     std::exception_ptr sizeError;
-    if (Changed.contains(O::goSize)) {
-        try {
-            ApplySize();
-        } catch (...) {
-            sizeError = std::current_exception();
-        }
-    }
-    if (Changed.contains(O::goColors))
-        FGame->SetColors(FOptions.Colors);
+    Document->Change(caption, resize ? TChangeScope::Field() : TChangeScope::State(),
+                     [&](TDocumentEdit& Edit) {
+                         TGame& game = Edit.Game();
+                         if (resize) {
+                             try {
+                                 game.SetSize(Edited.Size);
+                             } catch (...) {
+                                 sizeError = std::current_exception();
+                             }
+                             Edit.State().Selection = SelectionInField(Edit.State().Selection, game);
+                         }
+                         if (Changed.contains(O::goColors))
+                             game.SetColors(FOptions.Colors);
+                         if (rewrap) {
+                             game.SetWrapping(Edited.IsWrapping);
+                             Edit.State().Wrapping = Edited.IsWrapping;
+                         }
+                         if (redescribe) {
+                             Edit.State().Name = Edited.Name;
+                             Edit.State().Description = Edited.Comments;
+                         }
+                     });
+    if (Changed.contains(O::goSize))
+        UpdateFieldSize();
     if (!(Changed & O::TOptions{O::goColors, O::goRasterColor, O::goIsRaster, O::goIsPitch})
              .empty())
         Redraw();
@@ -46,24 +83,8 @@ void TMainDialog::ApplyChangedOptions(const TGameOptions::TOptions& Changed)
         UpdateFieldSize();
     if (Changed.contains(O::goSpeed))
         UpdateSpeed();
-    if (Changed.contains(O::goIsWrapping))
-        FGame->SetWrapping(FOptions.IsWrapping);
     if (sizeError)
         std::rethrow_exception(sizeError);
-}
-
-// A size that cannot be made (the engine refuses it before it changes anything) leaves the
-// field as it is, and the settings say so, so that no size that failed is ever stored.
-void TMainDialog::ApplySize()
-{
-    try {
-        FGame->SetSize(FOptions.Size);
-    } catch (...) {
-        FOptions.Size = FGame->Size();
-        throw;
-    }
-    KeepSelectionInField();
-    UpdateFieldSize();
 }
 
 void TMainDialog::ActionAboutExecute()

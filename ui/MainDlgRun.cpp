@@ -1,5 +1,6 @@
 // Run control of the main window: steps, the timer and the speed.
 
+#include "ui/Document.h"
 #include "ui/MainDlg.h"
 
 #include <QAction>
@@ -16,33 +17,40 @@ constexpr int SpeedIntervals[10] = {820, 700, 400, 200, 100, 50, 20, 10, 5, 1};
 
 } // namespace
 
+// A generation, or with the first pass shown, half of one. Alone it is an undo step of its
+// own; within a run it belongs to the run's one step, so a generation costs the history nothing.
 void TMainDialog::Step()
 {
-    if (FGame->Pending()) {
-        FGame->Pass2();
-        Redraw();
-        ++FStepCount;
+    bool generated = false;
+    Document->Change("Step", TChangeScope::Field(), [&](TDocumentEdit& Edit) {
+        TGame& game = Edit.Game();
+        if (!game.Pending()) {
+            game.Pass1();
+            if (FOptions.ShowPass1)
+                return;
+        }
+        game.Pass2();
+        ++Edit.State().StepCount;
+        generated = true;
+    });
+    if (!generated) {
         if (Filming())
             AddGifFrame();
-        ShowCounters();
-        if (FGame->ActiveCells() == 0 && FOptions.StopOnDead)
-            SetRunning(false);
-        return;
-    }
-    FGame->Pass1();
-    if (FOptions.ShowPass1) {
-        if (Filming())
-            AddGifFrame();
         Redraw();
         return;
     }
-    Step();
+    Redraw();
+    if (Filming())
+        AddGifFrame();
+    ShowCounters();
+    if (Game().ActiveCells() == 0 && FOptions.StopOnDead)
+        SetRunning(false);
 }
 
 void TMainDialog::ShowCounters()
 {
-    StatusPanels[1]->setText(QString::number(FStepCount));
-    StatusPanels[2]->setText(QString::number(FGame->ActiveCells()));
+    StatusPanels[1]->setText(QString::number(StepCount()));
+    StatusPanels[2]->setText(QString::number(Game().ActiveCells()));
 }
 
 void TMainDialog::SetRunning(bool Value)
@@ -50,6 +58,7 @@ void TMainDialog::SetRunning(bool Value)
     if (Value == FRunning)
         return;
     FRunning = Value;
+    PaintBox->SetRunning(Value);
     if (Value)
         Timer->start();
     else
@@ -57,20 +66,23 @@ void TMainDialog::SetRunning(bool Value)
     if (Value) {
         ActionStartStop->setIcon(QIcon(":/icons/ActionStop.svg"));
         ActionStartStop->setText("Stop");
-        FStepCount = 0;
+        // The run is one undo step: it keeps the field and the counter as they are now.
+        Document->Change("Run", TChangeScope::Run(),
+                         [](TDocumentEdit& Edit) { Edit.State().StepCount = 0; });
         StatusPanels[1]->setText("0");
         ActionStep->setEnabled(false);
-        if (FMode == dmSelect)
-            DrawSelection(FSelection);
+        if (Mode() == dmSelect)
+            PaintBox->DrawSelection(Selection());
         Step();
     } else {
-        ShowPendingRepaint();
+        Document->EndRun();
+        PaintBox->ShowPendingRepaint();
         ActionStartStop->setIcon(QIcon(":/icons/ActionStartStop.svg"));
         ActionStartStop->setText("Start");
         SetFilming(false);
         ActionStep->setEnabled(true);
-        if (FMode == dmSelect)
-            DrawSelection(FSelection);
+        if (Mode() == dmSelect)
+            PaintBox->DrawSelection(Selection());
     }
 }
 

@@ -59,10 +59,31 @@ TEST(RleFile, ReadsTheFormatsVariations)
         {"x = 1, y = 1, rule = B3S23\no!", "", {}, {"1"}},
         {"x = 1, y = 1, rule = S23/B3\no!", "", {}, {"1"}},
         {"x = 1, y = 1, rule=B3/S32\no!", "", {}, {"1"}},
-        // Under a two-state rule any letter but "b" is a live cell.
+        // Under a two-state rule "." is dead too, and "A" and small letters but "b" are live.
         {"x = 5, y = 1\nxbA2z!", "", {}, {"1.111"}},
-        // Text after "!" is not read; a pattern without live cells is a dead field.
-        {"x = 2, y = 2\n!\nbo$2o! not read", "", {}, {"..", ".."}},
+        {"x = 4, y = 1\n.A2.!", "", {}, {".1.."}},
+        // Lines after "!" are comments; a pattern without live cells is a dead field.
+        {"x = 2, y = 2\n!\nbo$2o! after\n#C closing\n", "", {"bo$2o! after", "closing"},
+         {"..", ".."}},
+        // "#" lines among the cells; no "!" at the end.
+        {"x = 3, y = 2\nobo$\n#C inside\n3o\n", "", {"inside"}, {"1.1", "111"}},
+        // The comments as written: one blank after the tag goes, further ones stay.
+        {"#C  two blanks\n#Cnone\n#C\tx\nx = 1, y = 1\no!", "", {" two blanks", "none", "\tx"},
+         {"1"}},
+        // The header's size is a hint: the field takes what the cells need, at least that size.
+        {"x = 2, y = 1\n3o$o!", "", {}, {"111", "1.."}},
+        {"x = 0, y = 0\n2o!", "", {}, {"11"}},
+        {"x = 4, y = 2\no!", "", {}, {"1...", "...."}},
+        // A comma after the rule; a grid of 0 x 0 is no grid.
+        {"x = 1, y = 1, rule = B3/S23,\no!", "", {}, {"1"}},
+        {"x = 2, y = 1, rule = B3/S23:T0,0\n2o!", "", {}, {"11"}},
+        {"x = 2, y = 1, rule = B3/S23:P0,0\n2o!", "", {}, {"11"}},
+        // "#r" gives the rule too; Life in any spelling.
+        {"#r 23/3\nx = 1, y = 1\no!", "", {}, {"1"}},
+        {"#r B3/S23\nx = 1, y = 1, rule = b3s23\no!", "", {}, {"1"}},
+        // "#CXRLE" is no comment; on a plain file its position counts where the pattern fits.
+        {"#CXRLE Pos=-1,-1 Gen=7\nx = 3, y = 3\nbo$2bo$3o!", "", {}, {".1.", "..1", "111"}},
+        {"#CXRLE Pos=5,5\nx = 2, y = 1\n2o!", "", {}, {"11"}},
         // This source file is UTF-8, as are these names.
         {"\xEF\xBB\xBF#N Grüße\nx = 1, y = 1\no!", "Grüße", {}, {"1"}},
     };
@@ -102,6 +123,22 @@ TEST(RleFile, BoundedGridSizesTheFieldCentresThePatternAndSetsTheEdges)
         {"x = 1, y = 1, rule = b3/s23:t2,2\no!", false, true, {"..", ".1"}},
         // A pattern as large as its grid fills it exactly.
         {"x = 3, y = 2, rule = 23/3:P3,2\n3o$o!", true, false, {"111", "1.."}},
+        // "T3" is a 3 x 3 torus; with a grid, "x = 0, y = 0" takes the size from the cells.
+        {"x = 1, y = 1, rule = B3/S23:T3\no!", false, true, {"...", ".1.", "..."}},
+        {"x = 0, y = 0, rule = B3/S23:P4,3\no!", true, false, {"....", "..1.", "...."}},
+        // "#CXRLE Pos=X,Y" puts the top-left cell at column X + int(W/2), row Y + int(H/2).
+        {"#CXRLE Pos=-2,-1\nx = 1, y = 1, rule = B3/S23:T4,3\no!",
+         false,
+         true,
+         {"1...", "....", "...."}},
+        {"#CXRLE Pos=1,0 Gen=12\nx = 1, y = 1, rule = B3/S23:P4,3\no!",
+         false,
+         false,
+         {"....", "...1", "...."}},
+        {"#CXRLE Pos=0,-1\nx = 2, y = 2, rule = B3/S23:T4,4\n2o$o!",
+         false,
+         true,
+         {"....", "..11", "..1.", "...."}},
         // Without a grid the edges stay as they were.
         {"x = 1, y = 1, rule = B3/S23\no!", true, true, {"1"}},
         {"x = 1, y = 1\no!", false, false, {"1"}},
@@ -119,7 +156,7 @@ TEST(RleFile, OtherRulesAndGridsAreRefusedByName)
 {
     const QString rules[] = {
         "B36/S23",      "B3/S234",    "LifeHistory",     "B3/S23:K10,10",
-        "B3/S23:T10,0", "B3/S23:T10", "B3/S23:T10+1,10", "B3/S23:T10,10*",
+        "B3/S23:T10,0", "B3/S23:T0,10", "B3/S23:T10+1,10", "B3/S23:T10,10*",
         "B3/S23:",      "B3/S23:P,3", "B3/S239",         "3/23",
     };
     for (const QString& rule : rules) {
@@ -128,6 +165,13 @@ TEST(RleFile, OtherRulesAndGridsAreRefusedByName)
         try {
             LoadRle(*game, "x = 2, y = 2, rule = " + rule.toStdString() + "\n2o$2o!\n");
             ADD_FAILURE() << "loaded " << rule.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains('"' + rule + '"')) << e.Message().toStdString();
+        }
+        // A "#r" line counts as the file's rule.
+        try {
+            LoadRle(*game, "#r " + rule.toStdString() + "\nx = 2, y = 2\n2o$2o!\n");
+            ADD_FAILURE() << "loaded #r " << rule.toStdString();
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().contains('"' + rule + '"')) << e.Message().toStdString();
         }
@@ -142,33 +186,40 @@ TEST(RleFile, MalformedFilesAreRefusedAndChangeNothing)
     struct TCase
     {
         std::string bytes;
-        QString says; // a part of the message
+        std::string says; // a part of the message
     };
+    const std::string longLine = "x = " + Repeat("1234567890", 10) + ", y = 1";
     const TCase cases[] = {
         {"", "header"},
         {"#N only a name\n#C and a comment\n", "header"},
-        {"bo$2bo$3o!\n", "header"},
-        {"x = 3\n3o!", "header"},
-        {"x = 0, y = 3\n!", "\"0\""},
+        {"bo$2bo$3o!\n", "line 1: \"bo$2bo$3o!\" is not a header line"},
+        {"\n#C\nx = 3\n3o!", "line 3: \"x = 3\" is not a header line"},
         {"x = 3, y = -1\n!", "\"-1\""},
         {"x = three, y = 3\n!", "\"three\""},
         {"x = 99999999999, y = 1\n!", "\"99999999999\""},
-        {"x = 2, y = 1\n3o!", "row 1"},
-        {"x = 3, y = 2\n3o$ob2o!", "row 2"},
-        {"x = 2, y = 1\no$o!", "rows"},
-        {"x = 2, y = 2\n3$!", "rows"},
-        {"x = 2, y = 2\n99999999999999999999o!", "count"},
-        {"x = 2, y = 1\n0o!", "count"},
-        {"x = 2, y = 1\n2o2!", "count"},
-        {"x = 3, y = 1\no.o!", "\".\""},
-        {"x = 3, y = 1\n#C late\no!", "\"#\""},
-        {"x = 2, y = 1\n2o", "\"!\""},
-        {"x = 2, y = 1\n2o\n\n", "\"!\""},
-        {"x = 3, y = 3, rule = B3/S23:T2,2\n!", "does not fit"},
-        {"x = 50000, y = 50000\n!", "too large"},
-        {"x = 1, y = 1, rule = B3/S23:T50000,50000\n!", "too large"},
-        // Checked before anything is allocated for the announced field.
-        {"x = 40000, y = 40000\n40001o!", "row 1"},
+        // Text from the file is quoted up to 40 characters.
+        {longLine + "\n!", "line 1: the width \"" + longLine.substr(4, 40) + "\u2026\" is not"},
+        {"y = 1, " + longLine + "\n!", "line 1: \"y = 1, " + longLine.substr(0, 33) + "\u2026\" is not"},
+        {"x = 2, y = 2\n99999999999999999999o!", "line 2: the count \"9999999999\" is larger"},
+        {"x = 2, y = 1\n0o!", "line 2: \"0o\" is a run of 0 cells"},
+        {"x = 3, y = 1\n3o2!", "line 2: \"2!\": a count stands before \"!\""},
+        {"x = 2, y = 1\no2", "line 2: the cells end with a count"},
+        // Capital letters but "A" are states of rules with more states.
+        {"x = 3, y = 1\nobB!", "line 2: \"B\" is a state of a rule with more than two states"},
+        {"x = 3, y = 1\n\n2O!", "line 3: \"2O\" is a state"},
+        {"x = 3, y = 1\no~o!", "line 2: unexpected \"~\""},
+        {"x = 3, y = 1\no\xC3\xA9!", "line 2: unexpected"},
+        {"x = 3, y = 3, rule = B3/S23:T2,2\n!", "does not fit its grid"},
+        {"x = 2, y = 1, rule = B3/S23:T2,2\n$$3o!", "does not fit its grid of 2 x 2"},
+        {"#CXRLE Pos=3,0\nx = 2, y = 1, rule = B3/S23:P4,4\n2o!", "Pos=3,0 puts cells"},
+        {"#CXRLE Pos=-3,-2\nx = 1, y = 1, rule = B3/S23:P4,4\no!", "outside its grid of 4 x 4"},
+        {"#CXRLE Pos=a,b\nx = 1, y = 1\no!", "line 1: the position \"Pos=a,b\""},
+        // One size check, before anything is allocated for the cells.
+        {"x = 50000, y = 50000\n!", "line 1: A field of 50000 x 50000 cells does not fit"},
+        {"x = 1, y = 1, rule = B3/S23:T50000,50000\n!", "A field of 50000 x 50000 cells"},
+        {"x = 3, y = 3\n2147483647o!", "line 2: \"2147483647o\": A field of 2147483647 x 3"},
+        {"x = 3, y = 3\no$o$999999999o!", "\"999999999o\": A field of 999999999 x 3 cells"},
+        {"x = 1, y = 1\n2147483647$o!", "A field of 1 x 2147483648 cells"},
     };
     for (const TCase& c : cases) {
         auto game = MakeGame({"1.", ".3"});
@@ -178,7 +229,8 @@ TEST(RleFile, MalformedFilesAreRefusedAndChangeNothing)
             LoadRle(*game, c.bytes);
             ADD_FAILURE() << "loaded " << c.bytes;
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(c.says)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromStdString(c.says)))
+                << e.Message().toStdString();
         }
         EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"})) << c.bytes;
         EXPECT_EQ(game->Name(), "keep") << c.bytes;
@@ -200,24 +252,24 @@ TEST(RleFile, WritesTheWholeFieldWithItsEdges)
     const std::string longItemAtTheEdge = Repeat("1.", 34) + ".111";
     const TCase cases[] = {
         // Live are 1 and 3 (born in the pending generation), dead 0 and 2 (dying).
-        {{"123", "..."}, false, "", {}, "x = 3, y = 2, rule = B3/S23:P3,2\nobo!\n"},
+        {{"123", "..."}, false, "", {}, "#CXRLE Pos=-1,-1\nx = 3, y = 2, rule = B3/S23:P3,2\nobo!\n"},
         {{"....", ".13.", "....", "...1"},
          true,
          "Glider ä",
          {"first", ""},
-         "#N Glider \xC3\xA4\n#C first\n#C\nx = 4, y = 4, rule = B3/S23:T4,4\n$b2o2$3bo!\n"},
-        {{"...", "..."}, false, "", {}, "x = 3, y = 2, rule = B3/S23:P3,2\n!\n"},
+         "#N Glider \xC3\xA4\n#CXRLE Pos=-2,-2\n#C first\n#C\nx = 4, y = 4, rule = B3/S23:T4,4\n$b2o2$3bo!\n"},
+        {{"...", "..."}, false, "", {}, "#CXRLE Pos=-1,-1\nx = 3, y = 2, rule = B3/S23:P3,2\n!\n"},
         // Lines stop at 70 characters, and an item is never split.
         {{alternating},
          false,
          "",
          {},
-         "x = 80, y = 1, rule = B3/S23:P80,1\n" + Repeat("ob", 35) + "\nobobobobo!\n"},
+         "#CXRLE Pos=-40,0\nx = 80, y = 1, rule = B3/S23:P80,1\n" + Repeat("ob", 35) + "\nobobobobo!\n"},
         {{longItemAtTheEdge},
          false,
          "",
          {},
-         "x = 72, y = 1, rule = B3/S23:P72,1\n" + Repeat("ob", 33) + "o2b\n3o!\n"},
+         "#CXRLE Pos=-36,0\nx = 72, y = 1, rule = B3/S23:P72,1\n" + Repeat("ob", 33) + "o2b\n3o!\n"},
     };
     for (const TCase& c : cases) {
         auto game = MakeGame(c.cells, c.wrapping);
@@ -255,6 +307,8 @@ TCellPicture LiveCellsOf(const TGame& Game)
 
 TEST(RleFile, RoundTripAndCellsFilesOfTheSamePatternLoadAlike)
 {
+    // Comments come back as written, with their leading blanks, and "XRLE" stays a comment.
+    const QStringList Comments = {"one", "  indented", "", "#O author", "XRLE Pos=1,1", "two"};
     const TSize sizes[] = {{1, 1}, {37, 23}, {100, 100}, {151, 3}};
     for (const TSize& size : sizes) {
         for (bool wrapping : {false, true}) {
@@ -262,7 +316,7 @@ TEST(RleFile, RoundTripAndCellsFilesOfTheSamePatternLoadAlike)
             auto saved = RandomGame(size.cx, size.cy, unsigned(size.cx * 7 + wrapping));
             saved->SetWrapping(wrapping);
             saved->SetName("Random soup");
-            saved->SetComments({"one", "two"});
+            saved->SetComments(Comments);
             saved->SaveToFile(dir.filePath("p.rle"));
             saved->SaveToFile(dir.filePath("p.cells"));
 
@@ -275,7 +329,7 @@ TEST(RleFile, RoundTripAndCellsFilesOfTheSamePatternLoadAlike)
             EXPECT_EQ(PictureOf(fromRle), LiveCellsOf(*saved)) << what;
             EXPECT_EQ(PictureOf(fromRle), PictureOf(fromCells)) << what;
             EXPECT_EQ(fromRle.Name(), "Random soup") << what;
-            EXPECT_EQ(fromRle.Comments(), (QStringList{"one", "two"})) << what;
+            EXPECT_EQ(fromRle.Comments(), Comments) << what;
             EXPECT_EQ(fromRle.Wrapping(), wrapping) << what;
         }
     }

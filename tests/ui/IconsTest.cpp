@@ -15,7 +15,7 @@ const char* const ActionPictures[] = {
     "ActionRaster",        "ActionZoomIn",     "ActionZoomOut",         "ActionOptions",
     "ActionText",          "ActionSelectMode", "ActionPenMode",         "ActionTextMode",
     "ActionMagicWandMode", "ActionFilm",       "ActionStartStop",       "ActionStop",
-    "ActionStep",          "ActionAbout",
+    "ActionStep",          "ActionAbout",      "ActionUndo",            "ActionRedo",
 };
 
 QString PicturePath(const char* Name)

@@ -54,21 +54,61 @@ TEST_F(DropTest, DropOpensAPatternAndShiftDropAddsOne)
 {
     WriteFile("glider.rle", "#N Glider\n#C drifts\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
     DropFile("glider.rle");
-    EXPECT_EQ(Window->Game().Size(), (TSize{3, 3}));
-    EXPECT_EQ(Panel(*Window, 0), "3x3");
+    // A pattern from the plane keeps the field, centred in it.
+    EXPECT_EQ(Window->Game().Size(), (TSize{100, 100}));
+    EXPECT_EQ(Panel(*Window, 0), "100x100");
     EXPECT_EQ(LiveCells(), 5);
-    EXPECT_EQ(Cell(1, 0), 1);
+    EXPECT_EQ(Cell(50, 49), 1);
     EXPECT_EQ(Window->Options().Name, "Glider");
     EXPECT_EQ(Window->Options().Comments, "drifts");
 
     WriteFile("block.cells", "!Name: Block\r\nOO\r\nOO\r\n");
     DropFile("block.cells", Qt::ShiftModifier);
-    EXPECT_EQ(Window->Game().Size(), (TSize{3, 3}));
+    EXPECT_EQ(Window->Game().Size(), (TSize{100, 100}));
     EXPECT_EQ(Window->Selection(), (TRect{0, 0, 2, 2}));
     EXPECT_TRUE(Window->ActionSelectMode->isChecked());
     EXPECT_EQ(Cell(0, 0), 1);
-    EXPECT_EQ(Cell(2, 1), 1); // the glider's cells beside the block stay
+    EXPECT_EQ(Cell(50, 49), 1); // the glider's cells stay
     EXPECT_EQ(Window->Options().Name, "Glider");
+}
+
+// Opening an RLE file without a bounded grid keeps the field's size when the pattern fits and
+// centres it (column int(FW/2) - int(W/2), row int(FH/2) - int(H/2)); otherwise the field takes
+// the pattern's size. Files with a grid and ".cells" files open as the whole field.
+TEST_F(DropTest, AnRleFromThePlaneKeepsTheFieldWhenItFits)
+{
+    struct TStep
+    {
+        const char* name;
+        QByteArray content;
+        TSize size;
+        std::vector<TPoint> live; // every live cell
+        bool wrapping;
+    };
+    const TStep steps[] = {
+        {"glider.rle",
+         "x = 3, y = 3\nbo$2bo$3o!\n",
+         {100, 100},
+         {{50, 49}, {51, 50}, {49, 51}, {50, 51}, {51, 51}},
+         false},
+        {"wide.rle", "x = 101, y = 2\n$o99bo!\n", {101, 2}, {{0, 1}, {100, 1}}, false},
+        {"blinker.rle", "x = 3, y = 1\n3o!\n", {101, 2}, {{49, 1}, {50, 1}, {51, 1}}, false},
+        {"grid.rle", "x = 1, y = 2, rule = B3/S23:T7,5\n$o!\n", {7, 5}, {{3, 2}}, true},
+        // Wrapping stays as the last file set it.
+        {"blinker.rle", "x = 3, y = 1\n3o!\n", {7, 5}, {{2, 2}, {3, 2}, {4, 2}}, true},
+        {"block.cells", "!Name: Block\r\nOO\r\nOO\r\n", {2, 2},
+         {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.content.toStdString());
+        WriteFile(step.name, step.content);
+        DropFile(step.name);
+        EXPECT_EQ(Window->Game().Size(), step.size);
+        EXPECT_EQ(LiveCells(), int(step.live.size()));
+        for (const TPoint& cell : step.live)
+            EXPECT_EQ(Cell(cell.X, cell.Y), 1) << cell.X << "," << cell.Y;
+        EXPECT_EQ(Window->Options().IsWrapping, step.wrapping);
+    }
 }
 
 TEST_F(DropTest, ABoundedGridSwitchesTheEdgesAsTheOptionsDialogDoes)

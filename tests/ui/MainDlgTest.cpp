@@ -1,5 +1,5 @@
 #include "tests/ui/WindowFixture.h"
-#include "ui/PaintBox.h"
+#include "ui/FieldView.h"
 #include "ui/ScrollBox.h"
 #include "ui/VisualStyle.h"
 
@@ -44,7 +44,8 @@ TEST_F(WindowTest, EveryActionHasANamePictureAndCategory)
 {
     auto window = OpenWindow();
     const QList<QAction*> actions = window->findChildren<QAction*>(QRegularExpression("^Action"));
-    EXPECT_EQ(actions.size(), 29);
+    // The designed 29 and Undo and Redo.
+    EXPECT_EQ(actions.size(), 31);
     for (QAction* action : actions) {
         EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
         EXPECT_FALSE(action->property("category").toString().isEmpty())

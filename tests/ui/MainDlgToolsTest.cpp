@@ -1,6 +1,6 @@
 #include "settings/TextDlg.h"
 #include "tests/ui/WindowFixture.h"
-#include "ui/PaintBox.h"
+#include "ui/FieldView.h"
 
 #include <QAction>
 #include <QLineEdit>

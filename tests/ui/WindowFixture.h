@@ -3,7 +3,7 @@
 
 #include "ui/Application.h"
 #include "ui/MainDlg.h"
-#include "ui/PaintBox.h"
+#include "ui/FieldView.h"
 #include "tests/ModalDialogs.h"
 
 #include <QFile>

@@ -1,12 +1,14 @@
-// Painting, zoom and grid of the main window's field view.
+// Painting, zoom and grid of the field view.
+
+#include "ui/FieldView.h"
 
 #include "settings/ColorFns.h"
-#include "ui/MainDlg.h"
-#include "ui/PaintBox.h"
+#include "settings/ErrorReport.h"
+#include "settings/Options.h"
+#include "ui/Document.h"
 #include "ui/ScrollBox.h"
 
-#include <QAction>
-#include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -119,11 +121,28 @@ void FrameOutline(QPainter& Painter, const TSurfaceMap& Map, qint64 L, qint64 T,
 
 } // namespace
 
-void TMainDialog::PaintBoxPaint(QPainter& Painter, const QRect& Exposed)
+TFieldView::TFieldView(TScrollBox* ScrollBox, TDocument& Document, TGameOptions& Options)
+    : QWidget(ScrollBox), FScrollBox(ScrollBox), FDocument(Document), FOptions(Options)
+{
+    setObjectName("PaintBox");
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    FRepaintTimer = new QTimer(this);
+    FRepaintTimer->setSingleShot(true);
+    connect(FRepaintTimer, &QTimer::timeout, this, [this] { update(); });
+}
+
+void TFieldView::paintEvent(QPaintEvent* Event)
+{
+    QPainter painter(this);
+    GuardedLater([&] { Paint(painter, Event->rect()); });
+}
+
+void TFieldView::Paint(QPainter& Painter, const QRect& Exposed)
 {
     FLastPaint.start();
     DrawField(Painter, Exposed);
-    if (IsRaster())
+    if (FOptions.IsRaster)
         DrawRaster(Painter, Exposed);
     if (FFramesStale) {
         FFrames = FramesOfState();
@@ -132,11 +151,11 @@ void TMainDialog::PaintBoxPaint(QPainter& Painter, const QRect& Exposed)
     DrawFrames(Painter);
 }
 
-void TMainDialog::DrawField(QPainter& Painter, const QRect& Exposed)
+void TFieldView::DrawField(QPainter& Painter, const QRect& Exposed)
 {
     const int cs = FOptions.CellSize;
-    const TPaletteBitmap& cells = FGame->Bitmap();
-    const TPixelPoint origin = ScrollBox->Origin();
+    const TPaletteBitmap& cells = FDocument.Game().Bitmap();
+    const TPixelPoint origin = FScrollBox->Origin();
     // Only the cells under the exposed pixels are drawn, so a paint costs what the window shows,
     // not what the field holds.
     const auto [left, right] =
@@ -149,7 +168,7 @@ void TMainDialog::DrawField(QPainter& Painter, const QRect& Exposed)
     for (QRgb& color : colors)
         color |= 0xFF000000u;
     if (cs > LargestScaledCellSize) {
-        const TSurfaceMap map(origin, PaintBox->size());
+        const TSurfaceMap map(origin, size());
         for (int row = top; row < bottom; ++row)
             for (int column = left; column < right; ++column)
                 Painter.fillRect(map.Clipped(qint64(column) * cs, qint64(row) * cs,
@@ -170,15 +189,15 @@ void TMainDialog::DrawField(QPainter& Painter, const QRect& Exposed)
     Painter.restore();
 }
 
-void TMainDialog::DrawRaster(QPainter& Painter, const QRect& Exposed)
+void TFieldView::DrawRaster(QPainter& Painter, const QRect& Exposed)
 {
     const int cs = FOptions.CellSize;
     if (cs < 2)
         return;
-    const int w = FGame->Width();
-    const int h = FGame->Height();
-    const TPixelPoint origin = ScrollBox->Origin();
-    const TSurfaceMap map(origin, PaintBox->size());
+    const int w = FDocument.Game().Width();
+    const int h = FDocument.Game().Height();
+    const TPixelPoint origin = FScrollBox->Origin();
+    const TSurfaceMap map(origin, size());
     const QColor color = ToQColor(FOptions.RasterColor);
     // The line below row i - 1 of cells lies on the last pixel row of that cell.
     const auto [firstRow, lastRow] = CellsUnder(Exposed.top(), Exposed.bottom(), origin.Y, cs, h);
@@ -211,13 +230,13 @@ void TMainDialog::DrawRaster(QPainter& Painter, const QRect& Exposed)
     }
 }
 
-void TMainDialog::DrawFrames(QPainter& Painter)
+void TFieldView::DrawFrames(QPainter& Painter)
 {
     const qint64 cs = FOptions.CellSize;
-    const TSurfaceMap map(ScrollBox->Origin(), PaintBox->size());
+    const TSurfaceMap map(FScrollBox->Origin(), size());
     // With a grid on screen the right and bottom edges lie just inside its lines; below two
     // pixels per cell no grid is drawn, and the frame keeps the whole cells.
-    const int gridLine = IsRaster() && cs >= 2 ? 1 : 0;
+    const int gridLine = FOptions.IsRaster && cs >= 2 ? 1 : 0;
     Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (const TRect& frame : FFrames) {
         const TRect r = NormalizedRect(frame);
@@ -227,24 +246,24 @@ void TMainDialog::DrawFrames(QPainter& Painter)
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-std::vector<TRect> TMainDialog::FramesOfState() const
+std::vector<TRect> TFieldView::FramesOfState() const
 {
     std::vector<TRect> frames;
     if (FMode != dmSelect || FRunning)
         return frames;
-    ToggleFrame(frames, FSelection);
+    ToggleFrame(frames, FDocument.Selection());
     if (FIsDragging)
         ToggleFrame(frames, FDragRect);
     return frames;
 }
 
-void TMainDialog::DrawSelection(const TRect& R)
+void TFieldView::DrawSelection(const TRect& R)
 {
     if (!ToggleFrame(FFrames, R))
         return;
     const TRect frame = NormalizedRect(R);
     const qint64 cs = FOptions.CellSize;
-    const TSurfaceMap map(ScrollBox->Origin(), PaintBox->size());
+    const TSurfaceMap map(FScrollBox->Origin(), size());
     const qint64 l = frame.Left * cs;
     const qint64 t = frame.Top * cs;
     const qint64 r = frame.Right * cs;
@@ -252,53 +271,51 @@ void TMainDialog::DrawSelection(const TRect& R)
     // The ring of pixels on which the frame lies, with or without the grid.
     const QRect outline = map.Clipped(l, t, r, b);
     const QRect inside = map.Clipped(l + 1, t + 1, r - 2, b - 2);
-    PaintBox->update(QRegion(outline).subtracted(QRegion(inside)));
+    update(QRegion(outline).subtracted(QRegion(inside)));
 }
 
-void TMainDialog::Redraw()
+void TFieldView::Redraw()
 {
     FFramesStale = true;
     // A run may step far faster than a screen shows pictures: while running, the field is
     // repainted at most once a frame period, and the last state is painted when the run stops.
     if (!FRunning) {
-        PaintBox->update();
+        update();
         return;
     }
     if (FRepaintTimer->isActive())
         return;
     const qint64 sincePaint = FLastPaint.isValid() ? FLastPaint.elapsed() : FramePeriodMs;
     if (sincePaint >= FramePeriodMs)
-        PaintBox->update();
+        update();
     else
         FRepaintTimer->start(int(FramePeriodMs - sincePaint));
 }
 
-void TMainDialog::ShowPendingRepaint()
+void TFieldView::ShowPendingRepaint()
 {
     if (!FRepaintTimer->isActive())
         return;
     FRepaintTimer->stop();
-    PaintBox->update();
+    update();
 }
 
-void TMainDialog::UpdateFieldSize()
+void TFieldView::UpdateFieldSize()
 {
-    FOptions.Size = FGame->Size();
     const qint64 cs = FOptions.CellSize;
     // The scroll box places the view: centred in each direction in which it is smaller than the
     // visible area, at the current scroll position in the others.
-    ScrollBox->SetContentSize({FGame->Width() * cs, FGame->Height() * cs});
-    StatusPanels[0]->setText(QString("%1x%2").arg(FGame->Width()).arg(FGame->Height()));
+    FScrollBox->SetContentSize({FDocument.Game().Width() * cs, FDocument.Game().Height() * cs});
     Redraw();
 }
 
-int TMainDialog::ZoomStep() const
+int TFieldView::ZoomStep() const
 {
     const int cs = FOptions.CellSize;
     return cs < 8 ? 1 : cs < 16 ? 2 : 3;
 }
 
-void TMainDialog::ChangeCellSize(int Delta)
+void TFieldView::ChangeCellSize(int Delta)
 {
     FOptions.CellSize += Delta;
     if (FOptions.CellSize <= 0)
@@ -306,29 +323,12 @@ void TMainDialog::ChangeCellSize(int Delta)
     UpdateFieldSize();
 }
 
-void TMainDialog::ActionZoomInExecute()
+void TFieldView::ZoomIn()
 {
     ChangeCellSize(ZoomStep());
-    UpdateFieldSize();
 }
 
-void TMainDialog::ActionZoomOutExecute()
+void TFieldView::ZoomOut()
 {
     ChangeCellSize(-ZoomStep());
-    UpdateFieldSize();
-}
-
-void TMainDialog::SetIsRaster(bool Value)
-{
-    ActionRaster->setChecked(FOptions.IsRaster);
-    if (Value == FOptions.IsRaster)
-        return;
-    FOptions.IsRaster = Value;
-    ActionRaster->setChecked(Value);
-    Redraw();
-}
-
-void TMainDialog::ActionRasterExecute()
-{
-    SetIsRaster(!IsRaster());
 }

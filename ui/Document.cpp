@@ -1,0 +1,97 @@
+#include "ui/Document.h"
+
+#include <QScopeGuard>
+
+void TDocumentEdit::SetCell(int Col, int Row, TCellState Value)
+{
+    if (FStep)
+        FStep->KeepCell(FGame, Col, Row);
+    FGame.SetCellState(Col, Row, Value);
+}
+
+TDocument::TDocument(QObject* Parent) : QObject(Parent), FGame(std::make_unique<TGame>()) {}
+
+TDocument::~TDocument() = default;
+
+void TDocument::Change(const QString& Caption, const TChangeScope& Scope,
+                       const std::function<void(TDocumentEdit&)>& Edit)
+{
+    if (FRunOpen || Caption.isEmpty()) {
+        // Nothing to keep: an open run keeps the whole field as it was at its start.
+        TDocumentEdit edit(*FGame, FState, nullptr);
+        Edit(edit);
+        return;
+    }
+    const auto changed = qScopeGuard([this] { emit Changed(); });
+    const bool stroke = Scope.Kind == TChangeScope::skStroke;
+    const bool opens = stroke || Scope.Kind == TChangeScope::skRun;
+    if (stroke && FStrokeOpen && FHistory.Open() && FHistory.Open()->Caption() == Caption) {
+        TUndoStep* step = FHistory.Open();
+        TDocumentEdit edit(*FGame, FState, step);
+        const auto grown = qScopeGuard([this] { FHistory.Grown(); });
+        Edit(edit);
+        return;
+    }
+    EndStroke();
+    auto step = std::make_unique<TUndoStep>(Caption, Scope, *FGame, FState);
+    if (opens) {
+        // A stroke or a run is in the history from its start on, and grows there.
+        FHistory.Push(std::move(step));
+        FHistory.SetOpen(true);
+        FStrokeOpen = stroke;
+        FRunOpen = !stroke;
+        TDocumentEdit edit(*FGame, FState, stroke ? FHistory.Open() : nullptr);
+        const auto grown = qScopeGuard([this] { FHistory.Grown(); });
+        Edit(edit);
+        return;
+    }
+    // A change that fails (a file that cannot be read) leaves the document as it was: it is no
+    // step, and the redo list stays.
+    TDocumentEdit edit(*FGame, FState, nullptr);
+    Edit(edit);
+    FHistory.Push(std::move(step));
+}
+
+void TDocument::EndStroke()
+{
+    if (!FStrokeOpen)
+        return;
+    FStrokeOpen = false;
+    FHistory.SetOpen(false);
+}
+
+void TDocument::EndRun()
+{
+    if (!FRunOpen)
+        return;
+    FRunOpen = false;
+    FHistory.SetOpen(false);
+    emit Changed();
+}
+
+void TDocument::Select(const TRect& Value)
+{
+    Change(QString(), TChangeScope::State(), [&](TDocumentEdit& Edit) {
+        Edit.State().Selection = Value;
+    });
+}
+
+bool TDocument::Undo()
+{
+    EndStroke();
+    EndRun();
+    const bool undone = FHistory.Undo(*FGame, FState);
+    FGame->SetWrapping(FState.Wrapping);
+    emit Changed();
+    return undone;
+}
+
+bool TDocument::Redo()
+{
+    EndStroke();
+    EndRun();
+    const bool redone = FHistory.Redo(*FGame, FState);
+    FGame->SetWrapping(FState.Wrapping);
+    emit Changed();
+    return redone;
+}

@@ -317,9 +317,12 @@ double QuickLifeSeconds(const TStage& Stage, const QString& Bgolly, const QStrin
         double end = -1;
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, output)) {
+            // bgolly writes the generation with thousands separators: "10,000".
+            std::string line(buffer);
+            line.erase(std::remove(line.begin(), line.end(), ','), line.end());
             double seconds;
             long generation;
-            if (std::sscanf(buffer, "%lf %ld", &seconds, &generation) == 2) {
+            if (std::sscanf(line.c_str(), "%lf %ld", &seconds, &generation) == 2) {
                 if (generation == 0)
                     start = seconds;
                 else if (generation == Stage.Generations)
@@ -341,11 +344,17 @@ double QuickLifeSeconds(const TStage& Stage, const QString& Bgolly, const QStrin
 class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // A benchmark's name without the "/iterations:N" that a fixed count adds.
+    static std::string BaseName(const std::string& Name)
+    {
+        return Name.substr(0, Name.find("/iterations:"));
+    }
+
     void ReportRuns(const std::vector<Run>& Reports) override
     {
         for (const Run& run : Reports)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                Keep(run.benchmark_name(), run.real_accumulated_time / run.iterations);
+                Keep(BaseName(run.benchmark_name()), run.real_accumulated_time / run.iterations);
         ConsoleReporter::ReportRuns(Reports);
     }
 

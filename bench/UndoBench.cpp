@@ -91,8 +91,8 @@ int main(int argc, char** argv)
 {
     const auto figures = RunWindowBenchmarks(argc, argv);
     const auto of = [&](const char* Name, int64_t Side) -> const TKeepingReporter::TFigures* {
-        const auto found = figures.find(std::string(Name) + "/" + std::to_string(Side) +
-                                        "/real_time");
+        const auto found =
+            figures.find(std::string(Name) + "/" + std::to_string(Side) + "/real_time");
         return found == figures.end() ? nullptr : &found->second;
     };
     std::printf("\nside    field bytes   copy ms  record ms (x copy)  step bytes (/ field)  "

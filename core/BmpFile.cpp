@@ -1,5 +1,6 @@
 #include "core/BmpFile.h"
 
+#include "core/BmpRunLength.h"
 #include "core/Exception.h"
 #include "core/FieldLimits.h"
 #include "core/PalBmp.h"
@@ -44,7 +45,7 @@ struct TBmpHeaders
     qint64 Rows() const { return std::abs(Height); }
     qint64 BytesPerRow() const { return (Width * BitsPerPixel + 31) / 32 * 4; }
     qint64 ColorTableOffset() const { return FileHeaderSize + InfoSize; }
-    // The kind this program writes, read here without Qt.
+    // The kind this program writes, read here without Qt, as are run-length encoded pictures.
     bool IsOwnKind() const
     {
         return InfoSize >= InfoHeaderSize && BitsPerPixel == 8 && Compression == biRgb;
@@ -97,7 +98,7 @@ void CheckSizes(const TBmpHeaders& H, qint64 FileSize)
 {
     if (H.Width <= 0 || H.Height == 0 || H.BitsPerPixel <= 0 || H.BitsPerPixel > 32)
         throw Exception("Invalid file.");
-    // Run-length encoded rows have no fixed length; their picture starts out all 0 instead.
+    // Run-length encoded rows have no fixed length: their decoder finds a file cut short.
     if (H.IsRunLengthEncoded())
         return;
     // Divided rather than multiplied: the announced sizes may be far beyond 64 bits together.
@@ -113,7 +114,7 @@ void ReadExactly(QIODevice& Source, uint8_t* Into, qint64 Size)
 
 std::array<uint32_t, 256> ReadColorTable(QIODevice& Source, const TBmpHeaders& H)
 {
-    const qint64 entries = H.ColorsUsed ? H.ColorsUsed : ColorTableEntries;
+    const qint64 entries = H.ColorsUsed ? H.ColorsUsed : qint64(1) << H.BitsPerPixel;
     if (entries > ColorTableEntries)
         throw Exception("Invalid file.");
     std::array<uint32_t, 256> table{};
@@ -153,40 +154,13 @@ void AllowFieldSizedImages()
         QImageReader::setAllocationLimit(FieldLimitMegabytes);
 }
 
-void ReadThroughQt(QIODevice& Source, const std::optional<TBmpHeaders>& H, TPaletteBitmap& Field)
+void ReadThroughQt(QIODevice& Source, TPaletteBitmap& Field)
 {
     AllowFieldSizedImages();
     QImageReader reader(&Source, "bmp");
     QImage image;
-    // Qt's run-length decoder leaves the pixels that the data does not reach as it found them;
-    // handed a picture of the right size and kind, it decodes into that one.
-    const bool prefilled = H && H->IsRunLengthEncoded();
-    if (prefilled) {
-        // A few bytes of run-length data may announce any size: the picture is made only when
-        // the machine can hold it as a field.
-        const QString tooLarge = FieldSizeError({int(std::min<qint64>(H->Width, INT_MAX)),
-                                                 int(std::min<qint64>(H->Rows(), INT_MAX))},
-                                                FieldByteLimit(AvailableMemory()));
-        if (!tooLarge.isEmpty())
-            throw Exception(tooLarge);
-        // Zeroed by calloc: the pages that no run reaches are never touched. The picture frees
-        // them once it exists; a picture Qt refuses to make leaves that to this block.
-        const qsizetype bytesPerLine = (H->Width + 3) & ~qsizetype(3);
-        std::unique_ptr<void, void (*)(void*)> pixels(
-            std::calloc(size_t(bytesPerLine) * size_t(H->Rows()), 1), [](void* p) { std::free(p); });
-        if (pixels)
-            image = QImage(static_cast<uchar*>(pixels.get()), int(H->Width), int(H->Rows()),
-                           bytesPerLine, QImage::Format_Indexed8,
-                           [](void* p) { std::free(p); }, pixels.get());
-        if (image.isNull())
-            throw Exception("Out of memory");
-        pixels.release();
-    }
-    const uchar* prefilledBits = image.constBits();
     if (!reader.read(&image))
         throw Exception(reader.errorString());
-    if (prefilled && image.constBits() != prefilledBits)
-        throw Exception("Invalid file.");
     // Threshold dithering maps every colour on its own, so equal colours give equal states.
     if (image.format() != QImage::Format_Indexed8)
         image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
@@ -194,6 +168,27 @@ void ReadThroughQt(QIODevice& Source, const std::optional<TBmpHeaders>& H, TPale
         throw Exception("Out of memory");
     // Takes size, pixel values and colour table whole, and refreshes the cached layout.
     Field.Assign(image);
+}
+
+// A few bytes of run-length data may announce any size: the picture is made only when the
+// machine can hold it as a field. It starts out all 0, for the pixels that no run reaches.
+void ReadRunLength(QIODevice& Source, const TBmpHeaders& H, TPaletteBitmap& Field)
+{
+    if (H.Height < 0 || H.BitsPerPixel != (H.Compression == biRle8 ? 8 : 4))
+        throw Exception("Invalid file.");
+    const QString tooLarge = FieldSizeError(
+        {int(std::min<qint64>(H.Width, INT_MAX)), int(std::min<qint64>(H.Rows(), INT_MAX))},
+        FieldByteLimit(AvailableMemory()));
+    if (!tooLarge.isEmpty())
+        throw Exception(tooLarge);
+    TPaletteBitmap loaded;
+    loaded.SetColorTable(ReadColorTable(Source, H));
+    loaded.SetSize(int(H.Width), int(H.Rows()));
+    if (H.PixelOffset > Source.size() || !Source.seek(H.PixelOffset))
+        RaiseTruncated();
+    DecodeRunLength(Source, H.BitsPerPixel,
+                    {loaded.Memory(), loaded.BytesPerLine(), loaded.Width(), loaded.Height()});
+    Field.Assign(std::move(loaded));
 }
 
 void AppendLE16(QByteArray& Out, quint16 Value)
@@ -219,8 +214,10 @@ void ReadBmpFile(QIODevice& Source, TPaletteBitmap& Field)
         CheckSizes(*headers, Source.size());
     if (headers && headers->IsOwnKind())
         ReadOwnKind(Source, *headers, Field);
+    else if (headers && headers->IsRunLengthEncoded())
+        ReadRunLength(Source, *headers, Field);
     else
-        ReadThroughQt(Source, headers, Field);
+        ReadThroughQt(Source, Field);
 }
 
 QByteArray BmpFileHeaders(const TPaletteBitmap& Bmp)

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -272,6 +273,8 @@ class TCellsReader
     bool Valid = false;
     // The rows or the widest of them do not fit in a field; reading stopped there.
     bool TooLarge = false;
+    // When a line still being read made the rows too large: the width and rows they reached.
+    std::optional<std::pair<qint64, qint64>> LineTooWide;
     QString Name;
     QStringList Comments;
     TPackedRows Rows;
@@ -320,6 +323,19 @@ class TCellsReader
         TooLarge = !FieldCheck.Fits(Rows.Width() > 0 ? Rows.Width() : 3, Rows.Rows());
         return !TooLarge;
     }
+
+  public:
+    // A line after the header that is still being read: once it is wider than any field could
+    // be with the rows before it, reading stops before the line is held whole.
+    bool MayGrowTo(qint64 Chars)
+    {
+        if (!FHeaderSeen)
+            return true;
+        TooLarge = !FieldCheck.Fits(std::max(Rows.Width(), Chars), Rows.Rows() + 1);
+        if (TooLarge)
+            LineTooWide = {std::max(Rows.Width(), Chars), Rows.Rows() + 1};
+        return !TooLarge;
+    }
 };
 
 } // namespace
@@ -349,8 +365,9 @@ namespace {
 
 [[noreturn]] void RaiseTooLarge(const TCellsReader& Reader)
 {
-    throw Exception(Reader.FieldCheck.Error(std::max<qint64>(Reader.Rows.Width(), 3),
-                                            Reader.Rows.Rows()));
+    const auto [width, rows] = Reader.LineTooWide.value_or(
+        std::pair<qint64, qint64>{std::max<qint64>(Reader.Rows.Width(), 3), Reader.Rows.Rows()});
+    throw Exception(Reader.FieldCheck.Error(width, rows));
 }
 
 } // namespace

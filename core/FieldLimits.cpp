@@ -41,12 +41,19 @@ int LargestSquareEdge(qsizetype Limit)
 QString TooLargeMessage(qint64 Width, qint64 Height, qsizetype Limit)
 {
     const int Edge = LargestSquareEdge(Limit);
-    return QStringLiteral("A field of %1 x %2 cells does not fit in the memory of this machine; "
-                          "the largest square field it can make is %4 x %4 (%3 cells).")
+    // Name the limit that applies: the program's own bound on a field, or the free memory.
+    const QString Reason = Limit >= INT_MAX
+                               ? QStringLiteral("is larger than any field this program makes "
+                                                "(at most %1 bytes)")
+                                     .arg(INT_MAX)
+                               : QStringLiteral("does not fit in the memory of this machine");
+    return QStringLiteral("A field of %1 x %2 cells %5; the largest square field it can make is "
+                          "%4 x %4 (%3 cells).")
         .arg(Width)
         .arg(Height)
         .arg(qsizetype(Edge) * Edge)
-        .arg(Edge);
+        .arg(Edge)
+        .arg(Reason);
 }
 
 } // namespace

@@ -23,7 +23,8 @@ qsizetype FieldByteLimit(qsizetype Available);
 // Empty when a field of Size fits within Limit bytes; otherwise the message that says so and
 // names the largest square field that fits: "A field of 100000 x 100000 cells does not fit in
 // the memory of this machine; the largest square field it can make is 1000 x 1000 (1000000
-// cells)."
+// cells)." When Limit is the program's own bound of 2^31 - 1 bytes (FieldByteLimit with memory
+// to spare), the message names that bound instead of the memory.
 QString FieldSizeError(const TSize& Size, qsizetype Limit);
 
 // The one check every reader, the clipboard and the Universe page make before they allocate a

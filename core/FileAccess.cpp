@@ -3,6 +3,8 @@
 #include "core/Exception.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <new>
@@ -42,6 +44,14 @@ bool CopyFromStart(QIODevice& From, QIODevice& To, qint64 Size)
 
 } // namespace
 
+QString SaveBackupFolder()
+{
+    QString Cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (Cache.isEmpty() || !QDir::isAbsolutePath(Cache))
+        Cache = QDir::homePath() + QStringLiteral("/.cache");
+    return Cache + QStringLiteral("/Veltrix/Morvane");
+}
+
 void RaiseFileError(const char* What, const QString& Filename, const QString& Reason)
 {
     throw Exception(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(What), Filename, Reason));
@@ -70,6 +80,12 @@ TSavedFile::~TSavedFile()
         PutPreviousContentBack();
 }
 
+QString TSavedFile::BackupName() const
+{
+    const auto* Backup = dynamic_cast<const QFile*>(FPrevious.get());
+    return Backup ? Backup->fileName() : QString();
+}
+
 void TSavedFile::OpenInPlace()
 {
     // Reading too: the previous content is kept until the new one is complete.
@@ -78,18 +94,34 @@ void TSavedFile::OpenInPlace()
     SetPreviousContentAside();
 }
 
-// Copies the previous content to a temporary file of the system's, or into memory when no such
-// file can be written.
+// Copies the previous content to a named file that outlives this process, or into memory when no
+// such file can be written.
 void TSavedFile::SetPreviousContentAside()
 {
     FPreviousSize = FInPlace.size();
-    auto copy = std::make_unique<QTemporaryFile>();
-    if (copy->open() && CopyFromStart(FInPlace, *copy, FPreviousSize))
-        FPrevious = std::move(copy);
-    else
+    if (!SetPreviousContentAsideIn(SaveBackupFolder()) &&
+        !SetPreviousContentAsideIn(QDir::tempPath()))
         SetPreviousContentAsideInMemory();
     // The new content is written from the start.
     FInPlace.seek(0);
+}
+
+// The copy is flushed before the file is touched, so that it holds the whole previous content
+// whatever happens to this process.
+bool TSavedFile::SetPreviousContentAsideIn(const QString& Folder)
+{
+    if (!QDir().mkpath(Folder))
+        return false;
+    auto Copy = std::make_unique<QTemporaryFile>(
+        Folder + u'/' + QFileInfo(FFilename).fileName() + QStringLiteral(".XXXXXX.previous"));
+    Copy->setAutoRemove(false);
+    if (Copy->open() && CopyFromStart(FInPlace, *Copy, FPreviousSize) && Copy->flush() &&
+        ::fsync(Copy->handle()) == 0) {
+        FPrevious = std::move(Copy);
+        return true;
+    }
+    Copy->remove();
+    return false;
 }
 
 void TSavedFile::SetPreviousContentAsideInMemory()
@@ -105,20 +137,32 @@ void TSavedFile::SetPreviousContentAsideInMemory()
     }
 }
 
-void TSavedFile::PutPreviousContentBack()
+// True when the file holds its previous content again, flushed; the copy is then removed.
+bool TSavedFile::PutPreviousContentBack()
 {
     FDone = true;
-    if (FPrevious && CopyFromStart(*FPrevious, FInPlace, FPreviousSize))
-        FInPlace.resize(FPreviousSize);
+    const bool Back = FPrevious && CopyFromStart(*FPrevious, FInPlace, FPreviousSize) &&
+                      FInPlace.resize(FPreviousSize) && ::fsync(FInPlace.handle()) == 0;
     FInPlace.close();
+    if (Back)
+        RemoveBackup();
+    return Back;
+}
+
+void TSavedFile::RemoveBackup()
+{
+    if (auto* Backup = dynamic_cast<QFile*>(FPrevious.get()))
+        Backup->remove();
+    FPrevious.reset();
 }
 
 void TSavedFile::Fail(const QString& Reason)
 {
-    if (WritesInPlace())
-        PutPreviousContentBack();
+    QString Message = Reason;
+    if (WritesInPlace() && !PutPreviousContentBack() && !BackupName().isEmpty())
+        Message += QStringLiteral(". Its previous content is kept in \"%1\"").arg(BackupName());
     FDone = true;
-    RaiseFileError("Cannot write file", FFilename, Reason);
+    RaiseFileError("Cannot write file", FFilename, Message);
 }
 
 void TSavedFile::Write(QByteArrayView Bytes)
@@ -146,4 +190,5 @@ void TSavedFile::Commit()
         Fail(qt_error_string(errno));
     FDone = true;
     FInPlace.close();
+    RemoveBackup();
 }

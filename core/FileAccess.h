@@ -14,11 +14,20 @@
 // Opens Filename for reading or raises "Cannot open file" with the system's message.
 void OpenForReading(QFile& File);
 
+// The folder that keeps a copy of a file's previous content while the file is saved in place:
+// $XDG_CACHE_HOME/Veltrix/Morvane (~/.cache/Veltrix/Morvane when the variable is unset or not an
+// absolute path).
+QString SaveBackupFolder();
+
 // A file being saved. Its new content replaces the previous one only once every byte is written:
 // normally the bytes go to a temporary file beside it, which takes the file's name on Commit.
 // When the folder does not let us create that temporary file but the file itself may be written,
-// the file is written in place after its previous content has been set aside; a failure then
-// puts that content back before the error is raised. Without Commit, the previous file stays.
+// the file is written in place after its previous content has been copied to a named file in
+// SaveBackupFolder() (the system's temporary folder, or memory, when that cannot be written).
+// That copy is removed once the new content is complete and flushed, or once the previous content
+// is back in place after a failure; so a process killed part-way leaves it behind. A failure puts
+// the previous content back before the error is raised; when that fails too, the error names the
+// copy. Without Commit, the previous file stays.
 class TSavedFile
 {
   public:
@@ -35,6 +44,8 @@ class TSavedFile
 
     const QString& FileName() const { return FFilename; }
     bool WritesInPlace() const { return FInPlace.isOpen(); }
+    // The file that holds the previous content of a file written in place; empty otherwise.
+    QString BackupName() const;
 
   private:
     QString FFilename;
@@ -48,7 +59,9 @@ class TSavedFile
 
     void OpenInPlace();
     void SetPreviousContentAside();
+    bool SetPreviousContentAsideIn(const QString& Folder);
     void SetPreviousContentAsideInMemory();
-    void PutPreviousContentBack();
+    bool PutPreviousContentBack();
+    void RemoveBackup();
     [[noreturn]] void Fail(const QString& Reason);
 };

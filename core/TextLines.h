@@ -61,7 +61,8 @@ class TWideLineEnds
 
 // Cuts text handed over block by block into lines: a line ends at CR LF, a lone CR or a lone
 // LF; a line end at the very end starts no further line; a NUL ends the text. Each line goes to
-// the sink's Line, which returns false when it wants no more.
+// the sink's Line, which returns false when it wants no more. A line that runs on over blocks is
+// held until it ends; a sink with MayGrowTo(characters) may stop reading before it ends.
 template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
 {
   public:
@@ -82,6 +83,13 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
             const Char* end = lineEnds.Next(From, End);
             if (end == End) {
                 FCarry.append(From, End);
+                FCarryChars += CharacterCount(From, End);
+                if constexpr (requires { FSink.MayGrowTo(qint64()); }) {
+                    if (!FSink.MayGrowTo(FCarryChars)) {
+                        FStopped = true;
+                        return false;
+                    }
+                }
                 break;
             }
             if (*end == '\0') {
@@ -116,6 +124,7 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
     TSink& FSink;
     // The start of a line that the next block continues.
     std::basic_string<Char> FCarry;
+    qint64 FCarryChars = 0;
     bool FSkipLineFeed = false;
     bool FStopped = false;
 
@@ -126,7 +135,17 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
         FCarry.append(From, End);
         const bool more = FSink.Line(std::basic_string_view<Char>(FCarry));
         FCarry.clear();
+        FCarryChars = 0;
         return more;
+    }
+    // The characters in From to End: UTF-8 continuation bytes start none, a UTF-16 unit one
+    // (a surrogate pair counts twice, which only errs upwards).
+    static qint64 CharacterCount(const Char* From, const Char* End)
+    {
+        if constexpr (sizeof(Char) == 1)
+            return std::count_if(From, End, [](Char c) { return (uint8_t(c) & 0xC0) != 0x80; });
+        else
+            return End - From;
     }
 };
 

@@ -1,7 +1,8 @@
 // Fuzz target: the settings file reader. The input is the current user's INI file; the program's
 // settings are read from it as at start-up (TGameOptions::LoadFromRegistry through TRegIniFile).
 // Whatever the file held, the registry must then keep what is written to it: the text tool's text
-// as read, written back and flushed, reads back the same from a fresh registry object.
+// as read, written back and flushed, reads back the same from a fresh registry object, read as the
+// program reads it (with its default, since a text still at the default is not written).
 //
 // Qt caches a parsed INI file by name and checks the file's time and size for changes, so each
 // input gets a settings folder of its own.
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         TRegIniFile Reg;
         fuzz::Expect(Reg.OpenKey(ApplicationKey, false), "the application key is gone");
         try {
-            fuzz::Expect(Reg.ReadString(ToolsSection, TextIdent, QString()) == Written,
+            // Read as the program reads it: a text left at the default is not written.
+            fuzz::Expect(Reg.ReadString(ToolsSection, TextIdent, TGameOptions().Text) == Written,
                          "the text written reads back changed");
         } catch (const std::exception& Error) {
             fuzz::Fail(Error.what());

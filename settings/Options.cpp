@@ -16,11 +16,19 @@ struct TValueReader
 
     void Integer(const QString& Section, const char* Ident, int& Field)
     {
-        Guarded(Section, Ident, [&] { Field = Reg->ReadInteger(Section, Ident, Field); });
+        Guarded(Section, Ident, [&] { Field = Number(Section, Ident, Field); });
     }
     void Bool(const QString& Section, const char* Ident, bool& Field)
     {
-        Guarded(Section, Ident, [&] { Field = Reg->ReadBool(Section, Ident, Field); });
+        Guarded(Section, Ident, [&] { Field = Number(Section, Ident, Field ? 1 : 0) != 0; });
+    }
+    int Number(const QString& Section, const char* Ident, int Default)
+    {
+        bool NotDecimal = false;
+        const int Value = Reg->ReadInteger(Section, Ident, Default, NotDecimal);
+        if (NotDecimal && Unreadable)
+            Unreadable->append(Section + u'\\' + QLatin1StringView(Ident));
+        return Value;
     }
     void String(const QString& Section, const char* Ident, QString& Field)
     {

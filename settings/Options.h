@@ -18,7 +18,9 @@ struct TGameOptions
     TSize Size{100, 100};
     TCellColors Colors{0xFFFFFF, 0xFF0000, 0x0000FF, 0x00FF00}; // element s: colour of state s
     TColor RasterColor = 0xC0C0C0;
-    int CellSize = 8;
+    int CellSize = 8; // 1 to MaxCellSize
+    // Far more pixels per cell than any screen shows; the zoom stays clear of integer overflow.
+    static constexpr int MaxCellSize = 4096;
     bool IsRaster = true;
     bool IsPitch = false;
     int Speed = 50; // above the run control's range on purpose: it limits the value itself
@@ -59,7 +61,8 @@ struct TGameOptions
     // tool, "Tools". Missing or unreadable values keep the field's current value. Name and
     // Comments are left alone. A value stored as binary raises a read error, unless Unreadable
     // is given: then such a value keeps the field's value, its name ("Options\SizeX") is added
-    // to Unreadable and the other values are still read.
+    // to Unreadable and the other values are still read; so is a number or Boolean stored as a
+    // text that is no decimal integer ("abc", "nan").
     void LoadFromRegistry(const QString& Key, TRegIniFile* Reg, QStringList* Unreadable = nullptr);
     // Writes the same values as LoadFromRegistry reads, in the same order.
     void SaveToRegistry(const QString& Key, TRegIniFile* Reg) const;

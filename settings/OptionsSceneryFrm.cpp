@@ -182,7 +182,8 @@ void TOptionsSceneryFrame::DoChecking()
     Require(Options.Size.cy >= MinGameSize, InvalidSize);
     RequireFieldFits(Options.Size);
     Options.CellSize = EditInteger(EditCellSize);
-    Require(Options.CellSize >= 1, QString::fromLatin1(SInvalidCellSize));
+    Require(Options.CellSize >= 1 && Options.CellSize <= TGameOptions::MaxCellSize,
+            QString::fromLatin1(SInvalidCellSize));
     Options.Colors[csSpace] = ColorFrameSpace->SelectedColor();
     Options.Colors[csAlive] = ColorFrameAlive->SelectedColor();
     Options.Colors[csDying] = ColorFrameOld->SelectedColor();

@@ -1,6 +1,7 @@
 #include "settings/RegFns.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -69,6 +70,20 @@ TBounds NormalBounds(const QWidget* Form)
     return TBounds{FramePos.x(), FramePos.y(), NormalGeometry.width(), NormalGeometry.height()};
 }
 
+// Bounds with the size that Form really takes when it is resized to theirs: never below the
+// smallest size its layout allows, nor above its largest.
+TBounds RealBounds(QWidget* Form, TBounds Bounds)
+{
+    if (QLayout* Layout = Form->layout())
+        Layout->activate();
+    const QSize Real = QSize(Bounds.Width, Bounds.Height)
+                           .expandedTo(Form->minimumSize())
+                           .boundedTo(Form->maximumSize());
+    Bounds.Width = Real.width();
+    Bounds.Height = Real.height();
+    return Bounds;
+}
+
 // A stored placement value of the key Key; Default when it is missing or cannot be read, and then
 // its name ("MainDialog\Width") goes to Unreadable.
 int ReadPlacementValue(TRegIniFile* Reg, const QString& Key, const QString& Ident, int Default,
@@ -129,7 +144,9 @@ QStringList TAppRegistry::LoadPlacement(QWidget* Form, const QString& Key,
         Bounds.Width = ReadPlacementValue(Reg, Name, QStringLiteral("Width"), Bounds.Width, Unreadable);
         Bounds.Height = ReadPlacementValue(Reg, Name, QStringLiteral("Height"), Bounds.Height, Unreadable);
     }
-    Bounds = KeepOnMonitor(Bounds, MonitorArea(Bounds));
+    // The position is chosen for the size the form really gets, which may exceed the one asked.
+    const TRect Area = MonitorArea(Bounds);
+    Bounds = KeepOnMonitor(RealBounds(Form, KeepOnMonitor(Bounds, Area)), Area);
     Form->move(Bounds.Left, Bounds.Top);
     Form->resize(Bounds.Width, Bounds.Height);
     Reg->CloseKey();

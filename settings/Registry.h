@@ -12,11 +12,16 @@
 // compared ignoring case and keep the spelling they were created with. A key name cannot contain
 // "/", a value name neither "/" nor "\".
 //
-// Changes reach the disk at Flush() and when the registry object goes. How a damaged file is
+// Changes reach the disk at Flush() and when the registry object goes, and only the values this
+// object changed: a value written with the text (or bytes) it was read with, or with the default
+// its read fell back to, is left as the file holds it then, so that two copies of the program
+// that each change something keep both changes. Names are looked up in an index of the hive built
+// once, so reading and writing cost time in proportion to the file's size. How a damaged file is
 // read and kept is settings/SettingsFile.h's.
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <QStringView>
 #include <array>
@@ -24,6 +29,7 @@
 #include <memory>
 
 class QSettings;
+struct TNameIndex;
 
 enum TRootKey : uint8_t { rkClassesRoot, rkCurrentUser, rkLocalMachine, rkUsers, rkCurrentConfig };
 
@@ -73,7 +79,8 @@ public:
     QByteArray ReadBinaryData(const QString& Name);
 
     // Writes pending changes of every hive used so far to disk. False when a file could not be
-    // written (WriteFailures() says which and why); nothing is raised, so that shutting down
+    // written (WriteFailures() says which and why), whatever QSettings noticed first (a line it
+    // could not read hides its later write errors); nothing is raised, so that shutting down
     // never fails here.
     bool Flush();
     // One message per file that the last Flush() could not write, naming the file and the reason.
@@ -89,6 +96,9 @@ protected:
     bool ReadSectionText(const QString& Section, const QString& Ident, QString& Text);
     // Stores a text value in Section, creating it when missing. The current key stays.
     void WriteSectionText(const QString& Section, const QString& Ident, const QString& Text);
+    // Notes that a read of Ident in Section found no usable value and fell back to Default, so
+    // that writing Default back is no change of this object's.
+    void NoteDefault(const QString& Section, const QString& Ident, const QString& Default);
 
 private:
     struct TKeyPath
@@ -97,7 +107,14 @@ private:
         QStringList Names; // the key names from the hive down
     };
 
+    struct THive;
+
+    THive& HiveState(TRootKey Root);
+    const TNameIndex& Index(TRootKey Root);
     QSettings& Hive(TRootKey Root);
+    void SetValue(TRootKey Root, const QString& Key, const QVariant& Value);
+    void RemoveValue(TRootKey Root, const QString& Key);
+    void NoteSeen(TRootKey Root, const QString& Key, const QVariant& Value);
     bool ResolvePath(const QString& Key, TKeyPath& Path) const;
     QString StoredName(const TKeyPath& Parent, const QString& Name, bool IsKey);
     qsizetype SpellAsStored(TKeyPath& Path);
@@ -110,7 +127,7 @@ private:
     TRootKey FRootKey = rkCurrentUser;
     bool FHasCurrentKey = false;
     TKeyPath FCurrentKey;
-    std::array<std::unique_ptr<QSettings>, rkCurrentConfig + 1> FHives;
+    std::array<std::unique_ptr<THive>, rkCurrentConfig + 1> FHives;
     QStringList FWriteFailures;
     QStringList FFileNotices;
 };
@@ -126,6 +143,8 @@ public:
     // The value as a decimal integer; Default when the section or the value is missing or the
     // text is not a decimal integer.
     int ReadInteger(const QString& Section, const QString& Ident, int Default);
+    // As above; NotDecimal tells whether a value is stored whose text is no decimal integer.
+    int ReadInteger(const QString& Section, const QString& Ident, int Default, bool& NotDecimal);
     // ReadInteger with Default as 0 or 1; true for any non-zero result.
     bool ReadBool(const QString& Section, const QString& Ident, bool Default);
     // The value's text; Default when the section or the value is missing (an existing empty value

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTemporaryFile>
+#include <algorithm>
 
 namespace {
 
@@ -26,10 +27,8 @@ QByteArrayView TrimBlanks(QByteArrayView Text)
     return Text;
 }
 
-bool IsText(QByteArrayView Bytes)
+bool IsUtf8(QByteArrayView Bytes)
 {
-    if (Bytes.contains('\0'))
-        return false;
     QStringDecoder Decoder(QStringDecoder::Utf8);
     const QString Decoded = Decoder(Bytes);
     return !Decoder.hasError();
@@ -146,6 +145,10 @@ struct TReader
     {
         QByteArrayView Part;
         const QByteArrayView Trimmed = TrimBlanks(Line);
+        if (!IsUtf8(Trimmed)) {
+            Result.BadLines.append(Number);
+            return;
+        }
         if (Trimmed.isEmpty() || Trimmed.startsWith(';')) {
             Add(Trimmed);
             return;
@@ -170,11 +173,16 @@ struct TReader
     }
 };
 
+// The first few numbers, and how many there are when there are more: a file of many bad lines
+// must not make a message too long to show.
 QString LineList(const QList<int>& Numbers)
 {
+    constexpr qsizetype Shown = 10;
     QStringList Texts;
-    for (const int Number : Numbers)
+    for (const int Number : Numbers.first(std::min(Numbers.size(), Shown)))
         Texts.append(QString::number(Number));
+    if (Numbers.size() > Shown)
+        Texts.append(QStringLiteral("\u2026 (%1 lines in all)").arg(Numbers.size()));
     return Texts.join(QStringLiteral(", "));
 }
 
@@ -185,10 +193,13 @@ std::unique_ptr<QSettings> OpenWithQSettings(const QString& FileName)
     return Settings;
 }
 
+// Unbuffered, a short write shows at once: a buffered one is lost at the flush, and the file
+// would be replaced by a part of its text.
 bool WriteWhole(const QString& FileName, const QByteArray& Bytes)
 {
     QSaveFile File(FileName);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit();
+    return File.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+           File.write(Bytes) == Bytes.size() && File.commit();
 }
 
 // The first folder on the way to Folder that exists as something else than a folder.
@@ -209,13 +220,19 @@ TSettingsText ReadSettingsText(QByteArrayView Bytes)
     if (Bytes.startsWith(QByteArrayView(Utf8Bom)))
         Bytes = Bytes.sliced(Utf8Bom.size());
     TReader Reader;
-    if (!IsText(Bytes)) {
+    if (Bytes.contains('\0')) {
         Reader.Result.IsText = false;
         return Reader.Result;
     }
     const QList<QByteArrayView> Lines = SplitLines(Bytes);
-    for (qsizetype I = 0; I < Lines.size(); ++I)
+    bool HasTextLine = false;
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
         Reader.ReadLine(Lines[I], int(I + 1));
+        HasTextLine = HasTextLine || (!TrimBlanks(Lines[I]).isEmpty() && IsUtf8(Lines[I]));
+    }
+    // A wrong byte costs its line; bytes without one line of UTF-8 text are no settings at all.
+    if (!Reader.Result.BadLines.isEmpty() && !HasTextLine)
+        return TSettingsText{false, {}, {}, {}};
     return Reader.Result;
 }
 

@@ -23,12 +23,12 @@ struct TSettingsEntry
 // What the reader made of the bytes of a settings file.
 struct TSettingsText
 {
-    // False when the bytes are no text of settings at all (NUL bytes, not UTF-8: random bytes,
-    // UTF-16); then nothing else is filled in.
+    // False when the bytes are no text of settings at all (NUL bytes, not one line of UTF-8:
+    // random bytes, UTF-16); then nothing else is filled in.
     bool IsText = true;
     // The 1-based numbers of the lines that cannot be read: a line that is neither a comment, a
     // section header nor a "key=value" line, a quote left open, a line continued past its end,
-    // a control character. A section header without its "]" still opens its section.
+    // a control character, a byte that is not UTF-8. A section header without its "]" still opens its section.
     QList<int> BadLines;
     QList<TSettingsEntry> Entries;
     // The text without its bad lines (an unclosed header closed), which QSettings reads as it

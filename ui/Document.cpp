@@ -71,9 +71,8 @@ void TDocument::EndRun()
 
 void TDocument::Select(const TRect& Value)
 {
-    Change(QString(), TChangeScope::State(), [&](TDocumentEdit& Edit) {
-        Edit.State().Selection = Value;
-    });
+    Change(QString(), TChangeScope::State(),
+           [&](TDocumentEdit& Edit) { Edit.State().Selection = Value; });
 }
 
 bool TDocument::Undo()

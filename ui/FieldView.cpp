@@ -70,8 +70,7 @@ public:
     {
         Fill(Painter, Clipped(X1, Y, X2, Y + 1), Color);
     }
-    void VerticalSpan(QPainter& Painter, qint64 X, qint64 Y1, qint64 Y2,
-                      const QColor& Color) const
+    void VerticalSpan(QPainter& Painter, qint64 X, qint64 Y1, qint64 Y2, const QColor& Color) const
     {
         Fill(Painter, Clipped(X, Y1, X + 1, Y2), Color);
     }
@@ -106,8 +105,8 @@ std::pair<int, int> CellsUnder(qint64 Low, qint64 High, qint64 Origin, int Size,
 // The outline of the pixels from (L, T) to (R - 1, B - 1), every pixel drawn exactly once. An
 // outline one or two pixels across is all edge: it is filled, so that a selection of one cell at
 // one pixel per cell still shows, and strokes that would lie on each other do not cancel out.
-void FrameOutline(QPainter& Painter, const TSurfaceMap& Map, qint64 L, qint64 T, qint64 R,
-                  qint64 B, const QColor& Color)
+void FrameOutline(QPainter& Painter, const TSurfaceMap& Map, qint64 L, qint64 T, qint64 R, qint64 B,
+                  const QColor& Color)
 {
     if (R - L <= 2 || B - T <= 2) {
         Map.Area(Painter, L, T, R, B, Color);
@@ -182,8 +181,7 @@ void TFieldView::DrawField(QPainter& Painter, const QRect& Exposed)
                    bottom - top, cells.BytesPerLine(), QImage::Format_Indexed8);
     visible.setColorTable(colors);
     Painter.save();
-    Painter.translate(double(qint64(left) * cs - origin.X),
-                      double(qint64(bottom) * cs - origin.Y));
+    Painter.translate(double(qint64(left) * cs - origin.X), double(qint64(bottom) * cs - origin.Y));
     Painter.scale(cs, -cs);
     Painter.drawImage(QRectF(0, 0, right - left, bottom - top), visible);
     Painter.restore();
@@ -317,9 +315,7 @@ int TFieldView::ZoomStep() const
 
 void TFieldView::ChangeCellSize(int Delta)
 {
-    FOptions.CellSize += Delta;
-    if (FOptions.CellSize <= 0)
-        FOptions.CellSize = 1;
+    FOptions.CellSize = std::clamp(FOptions.CellSize + Delta, 1, TGameOptions::MaxCellSize);
     UpdateFieldSize();
 }
 

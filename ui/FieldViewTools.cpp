@@ -71,10 +71,10 @@ void TFieldView::LoadCursors()
     for (const auto& [number, name] : cursors)
         if (const std::optional<QCursor> cursor = LoadCursorResource(name))
             FCursors.insert(number, *cursor);
-    SetCursorNumber(FMode == dmSelect  ? crSelection
-                    : FMode == dmPen   ? crPen
-                    : FMode == dmText  ? crText
-                                       : crMagicWand);
+    SetCursorNumber(FMode == dmSelect ? crSelection
+                    : FMode == dmPen  ? crPen
+                    : FMode == dmText ? crText
+                                      : crMagicWand);
 }
 
 void TFieldView::SetCursorNumber(int Number)
@@ -315,7 +315,8 @@ void TFieldView::PlaceText()
     const bool centered = FOptions.TextCentered;
     const int left = centered ? Fx - text.width() / 2 : Fx;
     const int top = centered ? Fy - text.height() / 2 : Fy;
-    FDocument.Change("Text", TChangeScope::Of({{left, top, left + text.width(), top + text.height()}}),
+    FDocument.Change("Text",
+                     TChangeScope::Of({{left, top, left + text.width(), top + text.height()}}),
                      [&](TDocumentEdit& Edit) { Edit.Game().AddBitmap(text, Fx, Fy, centered); });
     Redraw();
 }

@@ -136,9 +136,12 @@ void TMainDialog::CreateStatusBar()
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(StatusPanels[i]);
     }
-    // The field size keeps its design width and grows when a large field's text needs more.
-    StatusPanels[0]->setMinimumWidth(widths[0]);
-    StatusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The field size and the two counters keep their design widths and grow when a large
+    // number needs more, so that no number is ever shown cut.
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        StatusPanels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void TMainDialog::CreateFileDialogs()
@@ -189,8 +192,12 @@ void TMainDialog::FormCreate()
     QStringList unusable;
     for (const QString& name : unreadable)
         unusable.append(name + ": the stored value cannot be read");
-    // A stored cell size below 1 would divide by zero when the mouse is mapped to a cell.
-    FOptions.CellSize = std::max(FOptions.CellSize, 1);
+    // A cell size below 1 would divide by zero when the mouse is mapped to a cell; one above the
+    // largest would overflow the zoom.
+    if (FOptions.CellSize < 1 || FOptions.CellSize > TGameOptions::MaxCellSize) {
+        unusable.append(QString("Options\\CellSize (%1): Invalid cell size.").arg(FOptions.CellSize));
+        FOptions.CellSize = TGameOptions::Defaults().CellSize;
+    }
 
     SetMode(dmPen);
 
@@ -209,6 +216,8 @@ void TMainDialog::CreateGame(QStringList& Unusable)
 {
     TGame& game = Document->UnrecordedGame();
     try {
+        if (FOptions.Size.cx < 1 || FOptions.Size.cy < 1)
+            throw Exception("Invalid game size (minimum is 1).");
         TFieldSizeCheck().Check(FOptions.Size.cx, FOptions.Size.cy);
         game.SetSize(FOptions.Size);
     } catch (const std::exception& e) {

@@ -74,8 +74,8 @@ const std::vector<TMainDialog::TActionRow>& TMainDialog::ActionTable()
 {
     using M = TMainDialog;
     static const std::vector<TActionRow> table = {
-        {&M::ActionNew, "ActionNew", "File", "New", "Clear the field", "",
-         &M::ActionNewExecute, 111, 11},
+        {&M::ActionNew, "ActionNew", "File", "New", "Clear the field", "", &M::ActionNewExecute,
+         111, 11},
         {&M::ActionOpen, "ActionOpen", "File", "Open...", "Loads a scenery from a bitmap", "",
          &M::ActionOpenExecute, 112, 12},
         {&M::ActionOpenAdd, "ActionOpenAdd", "File", "Add...", "", "", &M::ActionOpenAddExecute,
@@ -100,8 +100,8 @@ const std::vector<TMainDialog::TActionRow>& TMainDialog::ActionTable()
          &M::ActionTransLeftExecute, 241, 0},
         {&M::ActionTransRight, "ActionTransRight", "Edit", "Right", "", "",
          &M::ActionTransRightExecute, 242, 0},
-        {&M::ActionTransTurn, "ActionTransTurn", "Edit", "Turn", "", "",
-         &M::ActionTransTurnExecute, 243, 0},
+        {&M::ActionTransTurn, "ActionTransTurn", "Edit", "Turn", "", "", &M::ActionTransTurnExecute,
+         243, 0},
         {&M::ActionTransHorz, "ActionTransHorz", "Edit", "Flip horizontally", "", "",
          &M::ActionTransHorzExecute, 244, 0},
         {&M::ActionTransVert, "ActionTransVert", "Edit", "Flip vertically", "", "",
@@ -147,8 +147,8 @@ void TMainDialog::CreateActions()
     FModeGroup = new QActionGroup(this);
     FModeGroup->setExclusive(true);
     for (const TActionRow& row : ActionTable()) {
-        auto* action = new QAction(QIcon(QString(":/icons/%1.svg").arg(row.Name)), row.Caption,
-                                   this);
+        auto* action =
+            new QAction(QIcon(QString(":/icons/%1.svg").arg(row.Name)), row.Caption, this);
         this->*row.Member = action;
         action->setObjectName(row.Name);
         action->setProperty("category", row.Category);
@@ -236,8 +236,8 @@ void TMainDialog::CreateToolBar()
     }
     auto* emptyHints = new TEmptyHintFilter(ToolBar);
     for (QAction* action : ToolBar->actions())
-        if (QWidget* button = ToolBar->widgetForAction(action); button && !action->isSeparator() &&
-                                                                button != TrackBarSpeed) {
+        if (QWidget* button = ToolBar->widgetForAction(action);
+            button && !action->isSeparator() && button != TrackBarSpeed) {
             button->setFixedSize(29, 26);
             button->installEventFilter(emptyHints);
         }

@@ -318,8 +318,10 @@ TEST(BitmapFile, RunLengthEncodedPictureTooLargeForAFieldIsRefusedBeforeItIsMade
     } catch (const Exception& e) {
         message = e.Message();
     }
-    EXPECT_TRUE(message.startsWith(
-        "A field of 589824 x 131072 cells does not fit in the memory of this machine"))
+    EXPECT_TRUE(message.startsWith("A field of 589824 x 131072 cells "
+                                   "is larger than any field this program makes") ||
+                message.startsWith("A field of 589824 x 131072 cells "
+                                   "does not fit in the memory of this machine"))
         << message.toStdString();
     EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));
 }
@@ -339,5 +341,78 @@ TEST(BitmapFile, FieldsBeyondQtsLargestPictureReadBack)
         EXPECT_EQ(loaded.GetCellState(size.cx - 1, size.cy - 1), 3);
         EXPECT_EQ(loaded.GetCellState(0, 0), 200);
         EXPECT_EQ(loaded.Bitmap().MemorySize(), saved.Bitmap().MemorySize());
+    }
+}
+
+TEST(BitmapFile, RunLengthEncodedPicturesAreDecodedAsLaidOut)
+{
+    struct TCase
+    {
+        const char* what;
+        TBmpLayout layout;
+        const char* data; // in hexadecimal
+        TCellPicture picture;
+    };
+    const TCase cases[] = {
+        {"runs, end of row, end of picture", {4, 2, 8, 1}, "0201 0102 0000 0403 0001",
+         {"3333", "112."}},
+        {"absolute pixels padded to a word", {4, 1, 8, 1}, "0003 010203 00 0001", {"123."}},
+        {"a delta leaves the cells it skips dead", {4, 2, 8, 1}, "0002 0201 0101 0001",
+         {"..1.", "...."}},
+        {"a run past the row's end is clipped", {3, 1, 8, 1}, "0502 0001", {"222"}},
+        {"rows that end without the end of picture", {2, 1, 8, 1}, "0201 0000", {"11"}},
+        {"four bits: runs alternate two pixels", {4, 1, 4, 2}, "0412 0001", {"1212"}},
+        {"four bits: absolute pixels", {4, 1, 4, 2}, "0003 1230 0001", {"123."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.bmp"), BmpFile(c.layout, QByteArray::fromHex(c.data)));
+        TGame game;
+        game.LoadFromFile(dir.filePath("p.bmp"));
+        EXPECT_EQ(PictureOf(game), c.picture);
+    }
+}
+
+TEST(BitmapFile, RunLengthEncodedPictureCutShortOrMislabelledIsRefusedAndChangesNothing)
+{
+    struct TCase
+    {
+        const char* what;
+        TBmpLayout layout;
+        const char* data;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"top row missing", {4, 2, 8, 1}, "0201 0102 0000", "Truncated file."},
+        {"cut inside a run", {4, 2, 8, 1}, "02", "Truncated file."},
+        {"cut inside absolute pixels", {4, 2, 8, 1}, "0005 0102", "Truncated file."},
+        {"cut inside a delta", {4, 2, 8, 1}, "0002 02", "Truncated file."},
+        {"no data at all", {4, 2, 8, 1}, "", "Truncated file."},
+        {"eight-bit runs in a four-bit picture", {4, 2, 4, 1}, "0001", "Invalid file."},
+        {"rows top-down", {4, -2, 8, 1}, "0001", "Invalid file."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.bmp"), BmpFile(c.layout, QByteArray::fromHex(c.data)));
+        auto game = KeptGame();
+        EXPECT_TRUE(
+            RaisesMessage([&] { game->LoadFromFile(dir.filePath("p.bmp")); }, c.message));
+        EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));
+    }
+}
+
+TEST(BitmapFile, RunLengthEncodedFieldsBeyondQtsLargestPictureOpen)
+{
+    for (const TSize size : {TSize{16385, 2}, TSize{2, 16385}}) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.filePath("p.bmp"),
+                       BmpFile({size.cx, size.cy, 8, 1}, QByteArray::fromHex("0201 0001")));
+        TGame game;
+        game.LoadFromFile(dir.filePath("p.bmp"));
+        EXPECT_EQ(game.Size(), size);
+        EXPECT_EQ(game.GetCellState(1, size.cy - 1), 1);
+        EXPECT_EQ(game.GetCellState(size.cx - 1, 0), 0);
     }
 }

@@ -1,9 +1,12 @@
+#include "core/CellsFile.h"
 #include "core/GameCore.h"
 #include "tests/TestSupport.h"
 #include "tests/core/CellPicture.h"
 #include "tests/core/FileFixtures.h"
 
+#include <QIODevice>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -229,4 +232,70 @@ TEST(CellsFile, RowsOfEveryLengthAroundWholeChunksReadCellForCell)
                 }
         }
     }
+}
+
+namespace {
+
+// A ".cells" text made as it is read, never held whole: Prefix, then a row of Width "O"s.
+class TLongRowSource : public QIODevice
+{
+  public:
+    TLongRowSource(const QByteArray& Prefix, qint64 Width) : FPrefix(Prefix), FWidth(Width)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 Produced() const { return FProduced; }
+    qint64 Length() const { return FPrefix.size() + FWidth + 1; }
+
+  protected:
+    qint64 readData(char* Data, qint64 MaxSize) override
+    {
+        const qint64 count = std::min(MaxSize, Length() - FProduced);
+        for (qint64 i = 0; i < count;) {
+            const qint64 at = FProduced + i;
+            if (at < FPrefix.size()) {
+                const qint64 n = std::min(count - i, FPrefix.size() - at);
+                std::memcpy(Data + i, FPrefix.constData() + at, size_t(n));
+                i += n;
+            } else if (at < FPrefix.size() + FWidth) {
+                const qint64 n = std::min(count - i, FPrefix.size() + FWidth - at);
+                std::memset(Data + i, 'O', size_t(n));
+                i += n;
+            } else {
+                Data[i++] = '\n';
+            }
+        }
+        FProduced += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray FPrefix;
+    qint64 FWidth;
+    qint64 FProduced = 0;
+};
+
+} // namespace
+
+TEST(CellsFile, ARowWiderThanAnyFieldCouldHoldIsRefusedBeforeItIsReadWhole)
+{
+    // Below 2^20 rows, a field has room for rows of at most about 2048 cells; the last row is
+    // 200 MB long.
+    const QByteArray prefix = "!Name: tall\n" + QByteArray("O.O.\n").repeated(1 << 20);
+    TLongRowSource source(prefix, qint64(200) << 20);
+    auto game = MakeGame({"1.", ".3"});
+    QString message;
+    try {
+        ReadCellsText(source, *game);
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    // The message names the rows read and the length the last one had reached.
+    EXPECT_TRUE(message.startsWith("A field of ") && message.endsWith(" x 1048577 cells") == false &&
+                message.contains(" x 1048577 cells "))
+        << message.toStdString();
+    EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));
+    EXPECT_LT(source.Produced(), prefix.size() + (qint64(8) << 20));
 }

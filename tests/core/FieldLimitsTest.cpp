@@ -23,11 +23,16 @@ TEST(FieldLimits, AFieldFitsWhenItsAlignedRowsFitTheLimit)
     }
 }
 
-TEST(FieldLimits, TheMessageNamesTheSizeAndTheLargestSquareThatFits)
+TEST(FieldLimits, TheMessageNamesTheLimitThatAppliesAndTheLargestSquareThatFits)
 {
     EXPECT_EQ(FieldSizeError({100000, 100000}, 1000000),
               "A field of 100000 x 100000 cells does not fit in the memory of this machine; the "
               "largest square field it can make is 1000 x 1000 (1000000 cells).");
+    // With memory to spare, the bound is the program's own.
+    EXPECT_EQ(FieldSizeError({46341, 46341}, FieldByteLimit(qsizetype(64) << 30)),
+              "A field of 46341 x 46341 cells is larger than any field this program makes (at "
+              "most 2147483647 bytes); the largest square field it can make is 46340 x 46340 "
+              "(2147395600 cells).");
     // 1003 x 1003 cells would fit as bytes, but its rows take 1004 bytes each: 1007012 bytes.
     EXPECT_TRUE(FieldSizeError({5000, 1000}, 1003 * 1003).contains("is 1002 x 1002"));
 }

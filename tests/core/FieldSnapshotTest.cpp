@@ -42,8 +42,8 @@ TEST(FieldSnapshot, RestoresSizeCellsAndPendingByteForByte)
         bool pending;
     };
     const Case cases[] = {
-        {{1, 1}, 1000, false},  {{7, 3}, 5, false},   {{8, 8}, 1000000, true},
-        {{61, 17}, 40, false}, {{64, 9}, 2, true},    {{3, 200}, 1, false},
+        {{1, 1}, 1000, false}, {{7, 3}, 5, false}, {{8, 8}, 1000000, true},
+        {{61, 17}, 40, false}, {{64, 9}, 2, true}, {{3, 200}, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.cx << "x" << c.size.cy << " 1/" << c.other);
@@ -84,7 +84,8 @@ TEST(CellBlock, PutsARegionBackWhereverItIsPut)
     const std::vector<uint8_t> after = CellsOf(game);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
-            const bool inside = x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom;
+            const bool inside =
+                x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom;
             ASSERT_EQ(after[size_t(y * 40 + x)], inside ? before[size_t(y * 40 + x)] : 0)
                 << x << "," << y;
         }

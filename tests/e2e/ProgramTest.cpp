@@ -87,12 +87,11 @@ TEST_F(ProgramTest, ExitFromTheFileMenuStoresTheSettings)
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 0);
 
-    EXPECT_EQ(StoredValue("Options/SizeX").toString(), "100");
-    EXPECT_EQ(StoredValue("Options/SizeY").toString(), "100");
-    EXPECT_EQ(StoredValue("Options/CellSize").toString(), "8");
+    // What changed since the start is stored: the speed, which the track bar limits to 10, and
+    // the placement. Values still at their defaults are left out, for another copy to set.
     EXPECT_EQ(StoredValue("Options/Speed").toString(), "10");
-    EXPECT_EQ(StoredValue("Options/IsRaster").toString(), "1");
-    EXPECT_EQ(StoredValue("Options/AliveColor").toString(), "16711680");
-    EXPECT_EQ(StoredValue("Tools/Text").toString(), "Veltrix");
     EXPECT_FALSE(StoredValue("MainDialog/Width").toString().isEmpty());
+    for (const char* unchanged : {"Options/SizeX", "Options/CellSize", "Options/IsRaster",
+                                  "Options/AliveColor", "Tools/Text"})
+        EXPECT_FALSE(StoredValue(unchanged).isValid()) << unchanged;
 }

@@ -406,11 +406,13 @@ TEST_F(OptionPagesTest, UniverseRefusesASizeTheMachineCannotHoldAndNamesTheLarge
         EXPECT_PRED_FORMAT2(Same, Options, Unusual());
         const QRegularExpressionMatch Match =
             QRegularExpression("^A field of " + Typed + " x " + Typed +
-                               " cells does not fit in the memory of this machine; the largest "
-                               "square field it can make is (\\d+) x \\1 \\(\\d+ cells\\)\\.$")
+                               " cells (does not fit in the memory of this machine|is larger "
+                               "than any field this program makes \\(at most 2147483647 "
+                               "bytes\\)); the largest square field it can make is (\\d+) x "
+                               "\\2 \\(\\d+ cells\\)\\.$")
                 .match(Message);
         ASSERT_TRUE(Match.hasMatch()) << Message.toStdString();
-        const int Edge = Match.captured(1).toInt();
+        const int Edge = Match.captured(2).toInt();
         const qsizetype Limit = FieldByteLimit(AvailableMemory());
         EXPECT_LE(FieldBytes({Edge, Edge}), Limit);
         EXPECT_GT(FieldBytes({Edge + 1, Edge + 1}), Limit);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,8 +275,9 @@ TEST_F(RegistryTest, WritingWithoutAnOpenKeyFails)
 
 TEST_F(RegistryTest, ABadLineCostsOnlyItselfAndTheFileIsKeptAside)
 {
-    const QByteArray Damaged = "[Software]\nVeltrix\\Speed=7\n[Oops\nX=1\nnonsense\n"
-                               "[Software]\nVeltrix\\Size=5\n";
+    // Line 3 holds a byte that is not UTF-8.
+    const QByteArray Damaged = "[Software]\nVeltrix\\Speed=7\nVeltrix\\Text=G\xFCnther\n[Oops\n"
+                               "X=1\nnonsense\n[Software]\nVeltrix\\Size=5\n";
     WriteUserFile(Damaged);
     {
         TRegIniFile Reg;
@@ -283,7 +286,8 @@ TEST_F(RegistryTest, ABadLineCostsOnlyItselfAndTheFileIsKeptAside)
         EXPECT_EQ(Reg.ReadInteger("\\Oops", "X", 3), 1);
         const QStringList Notices = Reg.TakeFileNotices();
         ASSERT_EQ(Notices.size(), 1);
-        EXPECT_TRUE(Notices[0].contains("3, 5")) << Notices[0].toStdString();
+        EXPECT_TRUE(Notices[0].contains("3, 4, 6")) << Notices[0].toStdString();
+        EXPECT_EQ(Reg.ReadString("\\Software\\Veltrix", "Text", "none"), "none");
         EXPECT_TRUE(Notices[0].contains(UserFile())) << Notices[0].toStdString();
         EXPECT_TRUE(Reg.TakeFileNotices().isEmpty());
         ASSERT_TRUE(Reg.OpenKey("\\Software\\Veltrix", true));
@@ -395,6 +399,103 @@ TEST_F(RegistryTest, TwoWritersClosingTogetherLeaveOneConsistentFile)
                 << "round " << Round;
         QFile::remove(UserFile());
     }
+}
+
+TEST_F(RegistryTest, EveryWriteThatFailsIsReportedEvenAfterALineThatCannotBeRead)
+{
+    struct TCase
+    {
+        const char* what;
+        QByteArray file;
+    };
+    const TCase Cases[] = {
+        {"sound file", "[Software]\nVeltrix\\Speed=7\n"},
+        // Nor can the file be rewritten without the line: QSettings meets it.
+        {"file with a line that cannot be read", "[Software]\nVeltrix\\Speed=7\n[Oops\n"},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.what);
+        WriteUserFile(c.file);
+        {
+            // Files of more than a few bytes cannot be written, whoever runs the test.
+            const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit Old{};
+            getrlimit(RLIMIT_FSIZE, &Old);
+            const auto Restore = qScopeGuard([&] {
+                setrlimit(RLIMIT_FSIZE, &Old);
+                std::signal(SIGXFSZ, OldSignal);
+            });
+            rlimit Limited = Old;
+            Limited.rlim_cur = 8;
+            setrlimit(RLIMIT_FSIZE, &Limited);
+            TRegIniFile Reg;
+            ASSERT_TRUE(Reg.OpenKey("\\Software\\Veltrix", false));
+            Reg.WriteInteger("", "Speed", 10);
+            EXPECT_FALSE(Reg.Flush());
+            ASSERT_EQ(Reg.WriteFailures().size(), 1);
+            EXPECT_TRUE(Reg.WriteFailures()[0].contains(UserFile()))
+                << Reg.WriteFailures()[0].toStdString();
+        }
+        QFile File(UserFile());
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+        EXPECT_EQ(File.readAll(), c.file);
+        QFile::remove(UserFile() + ".broken");
+    }
+}
+
+// Two copies of the program started with the same file: each writes at exit every value it
+// holds, but only what it changed reaches the file.
+TEST_F(RegistryTest, TwoCopiesEachKeepTheirOwnChanges)
+{
+    WriteUserFile("[Software]\nVeltrix\\Options\\IsRaster=1\nVeltrix\\Options\\CellSize=8\n");
+    struct TCopy
+    {
+        const char* changed;
+        int value;
+        pid_t pid = 0;
+        int ready[2] = {-1, -1};
+        int go[2] = {-1, -1};
+    };
+    // The copies exit in this order; the first changes a value that the file does not hold.
+    TCopy Copies[] = {{"Speed", 3}, {"IsRaster", 0}, {"CellSize", 16}};
+    const char* const Names[] = {"IsRaster", "CellSize", "Speed"};
+    const int Defaults[] = {1, 8, 5};
+    for (TCopy& Copy : Copies) {
+        ASSERT_EQ(pipe(Copy.ready), 0);
+        ASSERT_EQ(pipe(Copy.go), 0);
+        Copy.pid = fork();
+        ASSERT_GE(Copy.pid, 0);
+        if (Copy.pid == 0) {
+            int Values[3];
+            TRegIniFile Reg;
+            Reg.OpenKey("\\Software\\Veltrix", true);
+            for (int I = 0; I < 3; ++I)
+                Values[I] = Reg.ReadInteger("Options", Names[I], Defaults[I]);
+            char Byte = 0;
+            const bool Released =
+                write(Copy.ready[1], &Byte, 1) == 1 && read(Copy.go[0], &Byte, 1) == 1;
+            for (int I = 0; I < 3; ++I)
+                Reg.WriteInteger("Options", Names[I],
+                                 QString(Names[I]) == Copy.changed ? Copy.value : Values[I]);
+            _exit(Released && Reg.Flush() ? 0 : 1);
+        }
+        char Byte;
+        ASSERT_EQ(read(Copy.ready[0], &Byte, 1), 1); // every copy has read the file first
+    }
+    for (TCopy& Copy : Copies) {
+        char Byte = 0;
+        ASSERT_EQ(write(Copy.go[1], &Byte, 1), 1);
+        int Status = 0;
+        ASSERT_EQ(waitpid(Copy.pid, &Status, 0), Copy.pid);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Copy.changed;
+        for (int* End : {Copy.ready, Copy.go}) {
+            close(End[0]);
+            close(End[1]);
+        }
+    }
+    EXPECT_EQ(Stored("Software/Veltrix/Options/IsRaster"), QString("0"));
+    EXPECT_EQ(Stored("Software/Veltrix/Options/CellSize"), QString("16"));
+    EXPECT_EQ(Stored("Software/Veltrix/Options/Speed"), QString("3"));
 }
 
 TEST(NextToken, SplitsAtDelimitersUntilPastTheEnd)

@@ -26,6 +26,8 @@ const ReaderCase ReaderCases[] = {
     {"line continued past its end", "[S]\nA=x\\\nB=2\n", {2}, {{"S/B", "2"}}},
     {"empty key", "[S]\n=1\n  = 2\nB=3\n", {2, 3}, {{"S/B", "3"}}},
     {"control character", "[S]\nA=\x01\nB=2\n", {2}, {{"S/B", "2"}}},
+    {"byte that is not UTF-8", "[S]\nA=\xC3\x28\nB=Gr\xC3\xBC\xC3\x9F" "e\n\xFF\nC=3\n", {2, 4},
+     {{"S/B", "Gr\u00FC\u00DFe"}, {"S/C", "3"}}},
     {"every line ending", "[S]\r\nA=1\rB=2\nC=3", {}, {{"S/A", "1"}, {"S/B", "2"}, {"S/C", "3"}}},
     {"byte order mark", "\xEF\xBB\xBF[S]\nA=1\n", {}, {{"S/A", "1"}}},
     {"general section and escaped names", "[General]\nTop=1\n[%General]\nX=2\n[S]\nA%20B=3\n",
@@ -70,7 +72,8 @@ TEST(SettingsFile, BytesThatAreNoTextOfSettingsAreRecognised)
     const QString Text = "[S]\nA=1\n";
     const QByteArray Utf16(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
     for (const QByteArray& Bytes : {Utf16, QByteArray("\xFF\xFE") + Utf16,
-                                    QByteArray("[S]\nA=\xC3\x28\n"), QByteArray("[S]\nA=1\0", 8)}) {
+                                    QByteArray("\xC3\x28\xFE\n\n\x80 \xFF\n"),
+                                    QByteArray("[S]\nA=1\0", 8)}) {
         const TSettingsText Read = ReadSettingsText(Bytes);
         EXPECT_FALSE(Read.IsText) << Bytes.toHex().toStdString();
         EXPECT_TRUE(Read.Entries.isEmpty());
@@ -87,4 +90,20 @@ TEST_F(SettingsFileTest, KeptAsideNamesNeverReplaceAnEarlierOne)
     EXPECT_EQ(KeepAsideName(File), File + ".broken.1");
     QFile(File + ".broken.1").open(QIODevice::WriteOnly);
     EXPECT_EQ(KeepAsideName(File), File + ".broken.2");
+}
+
+TEST_F(SettingsFileTest, ANoticeOfManyBadLinesNamesTheFirstAndHowManyThereAre)
+{
+    const QString File = ConfigPath() + "/many.conf";
+    QFile Out(File);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write("[S]\nA=1\n" + QByteArray("junk\n").repeated(100000));
+    Out.close();
+    QString Notice;
+    const auto Settings = OpenSettingsFile(File, Notice);
+    EXPECT_EQ(Settings->value("S/A").toString(), "1");
+    EXPECT_TRUE(Notice.startsWith("Line(s) 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, \u2026 (100000 lines "
+                                  "in all) of the settings file"))
+        << Notice.left(300).toStdString();
+    EXPECT_LT(Notice.size(), 400);
 }

@@ -171,8 +171,11 @@ TEST_F(OptionsCommandTest, ASizeThatCannotBeMadeKeepsTheFieldAndAppliesTheOtherC
     EXPECT_EQ(Window->Game().Size(), (TSize{100, 100}));
     EXPECT_EQ(Window->Game().Colors()[csAlive], 0x00FF00);
     EXPECT_EQ(Window->Timer->interval(), 400);
-    // What is stored at exit is the field that exists, so the next start is a normal one.
+    // What is stored at exit is the field that exists, so the next start is a normal one: the
+    // default size, unchanged since start-up, is left as the file holds it (not at all).
     Window->close();
-    EXPECT_EQ(StoredValue("Options/SizeX").toString(), "100");
-    EXPECT_EQ(StoredValue("Options/SizeY").toString(), "100");
+    for (const char* key : {"Options/SizeX", "Options/SizeY"}) {
+        const QVariant stored = StoredValue(key);
+        EXPECT_TRUE(!stored.isValid() || stored.toString() == "100") << key;
+    }
 }

@@ -54,6 +54,23 @@ TEST_F(SettingsWindowTest, NothingStoredStopsTheStartAndOneMessageNamesWhatWasNo
              Store("Options/Speed", "3");
          },
          {"Options\\SizeX, Options\\SizeY (100000 x 100000): A field of 100000 x 100000 cells"}},
+        {"sizes below one",
+         [this] {
+             Store("Options/SizeX", "0");
+             Store("Options/SizeY", "-5");
+             Store("Options/Speed", "3");
+         },
+         {"Options\\SizeX, Options\\SizeY (0 x -5): Invalid game size (minimum is 1)."}},
+        {"numbers that are no decimal integers",
+         [this] {
+             Store("Options/SizeX", "nan");
+             Store("Options/SizeY", "inf");
+             Store("Options/IsRaster", "abc");
+             Store("Options/Speed", "3");
+         },
+         {"Options\\SizeX: the stored value cannot be read",
+          "Options\\SizeY: the stored value cannot be read",
+          "Options\\IsRaster: the stored value cannot be read"}},
         {"binary values where text is expected",
          [this] {
              Store("Options/SizeX", QByteArray("\x01\x02"));

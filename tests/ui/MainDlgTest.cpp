@@ -1,4 +1,5 @@
 #include "tests/ui/WindowFixture.h"
+#include "ui/Document.h"
 #include "ui/FieldView.h"
 #include "ui/ScrollBox.h"
 #include "ui/VisualStyle.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <random>
 
 TEST_F(WindowTest, FirstStartShowsAnEmptyDefaultField)
 {
@@ -71,8 +73,9 @@ TEST_F(WindowTest, SettingsAndPlacementAreStoredAtCloseAndRestored)
     EXPECT_EQ(StoredValue("Options/IsRaster").toString(), "0");
     EXPECT_EQ(StoredValue("Options/CellSize").toString(), "10");
     EXPECT_EQ(StoredValue("Options/Speed").toString(), "3");
-    EXPECT_EQ(StoredValue("Options/SizeX").toString(), "100");
-    EXPECT_EQ(StoredValue("Tools/Text").toString(), "Veltrix");
+    // Values left as they were at start-up are not written: another copy may have changed them.
+    EXPECT_FALSE(StoredValue("Options/SizeX").isValid());
+    EXPECT_FALSE(StoredValue("Tools/Text").isValid());
     EXPECT_EQ(StoredValue("MainDialog/Width").toString(), "700");
     EXPECT_EQ(StoredValue("MainDialog/Height").toString(), "500");
 
@@ -82,13 +85,6 @@ TEST_F(WindowTest, SettingsAndPlacementAreStoredAtCloseAndRestored)
     EXPECT_EQ(window->Timer->interval(), 400);
     EXPECT_EQ(window->ScrollBox->ContentSize(), (TPixelPoint{1000, 1000}));
     EXPECT_EQ(window->size(), QSize(700, 500));
-}
-
-TEST_F(WindowTest, StoredCellSizeBelowOneIsTakenAsOne)
-{
-    Store("Options/CellSize", "0");
-    auto window = OpenWindow();
-    EXPECT_EQ(window->ScrollBox->ContentSize(), (TPixelPoint{100, 100}));
 }
 
 TEST_F(WindowTest, ZoomStepsGrowWithTheCellSize)
@@ -383,6 +379,45 @@ TEST_F(WindowTest, FieldSizePanelGrowsToItsText)
             EXPECT_EQ(panel->width(), panel->sizeHint().width());
         }
     }
+}
+
+TEST_F(WindowTest, CounterPanelsGrowToTheirNumbers)
+{
+    Store("Options/SizeX", "3000");
+    Store("Options/SizeY", "3000");
+    auto window = OpenWindow();
+    std::mt19937 random(5);
+    TGame& game = window->Game();
+    for (int y = 0; y < game.Height(); ++y)
+        for (int x = 0; x < game.Width(); ++x)
+            game.SetCellState(x, y, random() % 2);
+    // A counter far on, as a long run leaves it.
+    window->Document->Change(QString(), TChangeScope::State(),
+                             [](TDocumentEdit& Edit) { Edit.State().StepCount = 12345677; });
+    window->ActionStep->trigger();
+    QApplication::processEvents(); // the status bar lays out its panels later
+    struct Case
+    {
+        int panel;
+        QString text;
+    };
+    const Case cases[] = {{1, "12345678"}, {2, QString::number(game.ActiveCells())}};
+    ASSERT_GE(cases[1].text.size(), 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        QLabel* panel = window->StatusPanels[c.panel];
+        EXPECT_EQ(panel->text(), c.text);
+        // The design width at least, and room for the whole number with some air on both sides.
+        EXPECT_GE(panel->width(), 50);
+        const int text = panel->fontMetrics().horizontalAdvance(panel->text());
+        EXPECT_GE(panel->width() - 2 * panel->frameWidth() - text, 6);
+    }
+    // Small numbers keep the design width.
+    window->ActionNew->trigger();
+    window->ActionStep->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(window->StatusPanels[2]->text(), "0");
+    EXPECT_EQ(window->StatusPanels[2]->width(), 50);
 }
 
 TEST_F(WindowTest, NoContextMenuHidesTheToolBar)

@@ -183,9 +183,14 @@ TEST_F(UndoTest, EveryKindOfChangeIsOneStepThatUndoAndRedoTakeBackAndBringBack)
              t.Press({20, 40});
              t.Release({20, 40});
          }},
-        {"Move", select({10, 10, 30, 25}), [](UndoTest& t) { t.Drag({12, 12}, {40, 50}); }},
+        {"Move", select({10, 10, 30, 25}),
+         [](UndoTest& t) {
+             t.Drag({12, 12}, {40, 50});
+         }},
         {"Drag copy", select({10, 10, 30, 25}),
-         [](UndoTest& t) { t.Drag({12, 12}, {80, 90}, Qt::ShiftModifier); }},
+         [](UndoTest& t) {
+             t.Drag({12, 12}, {80, 90}, Qt::ShiftModifier);
+         }},
         {"Cut", select({10, 10, 30, 25}), [](UndoTest& t) { t.Window->ActionCut->trigger(); }},
         {"Paste",
          [](UndoTest& t) {
@@ -201,7 +206,8 @@ TEST_F(UndoTest, EveryKindOfChangeIsOneStepThatUndoAndRedoTakeBackAndBringBack)
          [](UndoTest& t) { t.Window->ActionTransLeft->trigger(); }},
         {"Turn right", select(nearRightEdge),
          [](UndoTest& t) { t.Window->ActionTransRight->trigger(); }},
-        {"Turn", select({3, 60, 40, 70}), [](UndoTest& t) { t.Window->ActionTransTurn->trigger(); }},
+        {"Turn", select({3, 60, 40, 70}),
+         [](UndoTest& t) { t.Window->ActionTransTurn->trigger(); }},
         {"Flip horizontally", select({3, 60, 40, 70}),
          [](UndoTest& t) { t.Window->ActionTransHorz->trigger(); }},
         {"Flip vertically", select({3, 60, 40, 70}),

@@ -51,6 +51,14 @@ void TGame::Reset(const TSize& Value)
     FPending = pending;
 }
 
+void TGame::Reset(TPaletteBitmap&& Cells)
+{
+    FCells->Assign(std::move(Cells));
+    SetColors(FColors);
+    FName.clear();
+    FComments.clear();
+}
+
 void TGame::SetColors(const TCellColors& Value)
 {
     FColors = Value;

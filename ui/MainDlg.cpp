@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QSlider>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -92,7 +93,9 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
 
     CreateActions();
     CreateMenu();
+    CreateRecentMenu();
     CreateToolBar();
+    CreateRunKeys();
     CreateStatusBar();
     CreateFileDialogs();
     connect(Document, &TDocument::Changed, this, [this] { UpdateUndoActions(); });
@@ -104,6 +107,7 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         Guarded([this] {
             Options().SaveToRegistry("Options", AppRegistry->Registry());
+            FRecentFiles.SaveToRegistry(AppRegistry->Registry());
             WriteSettingsFile();
         });
     });
@@ -114,6 +118,14 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
 TMainDialog::~TMainDialog()
 {
     TAppRegistry::SetApplicationMainWindow(nullptr);
+}
+
+void TMainDialog::CreateRunKeys()
+{
+    PaintBox->setFocusPolicy(Qt::StrongFocus);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_Space)})
+        new QShortcut(key, ScrollBox, ActionStartStop, &QAction::trigger,
+                      Qt::WidgetWithChildrenShortcut);
 }
 
 void TMainDialog::CreateStatusBar()
@@ -189,6 +201,8 @@ void TMainDialog::FormCreate()
 
     FOptions = TGameOptions::Defaults();
     FOptions.LoadFromRegistry("Options", AppRegistry->Registry(), &unreadable);
+    FRecentFiles.LoadFromRegistry(AppRegistry->Registry());
+    UpdateRecentMenu();
     QStringList unusable;
     for (const QString& name : unreadable)
         unusable.append(name + ": the stored value cannot be read");
@@ -200,6 +214,7 @@ void TMainDialog::FormCreate()
     }
 
     SetMode(dmPen);
+    PaintBox->setFocus(); // so that F5 and Space start a run right away
 
     CreateGame(unusable);
 
@@ -269,6 +284,7 @@ void TMainDialog::FormDestroy()
     FDestroyed = true;
     SetRunning(false);
     Options().SaveToRegistry("Options", AppRegistry->Registry());
+    FRecentFiles.SaveToRegistry(AppRegistry->Registry());
     AppRegistry->SavePlacement(this, QString());
     WriteSettingsFile();
 }

@@ -10,6 +10,7 @@
 
 #include "core/GameCore.h"
 #include "settings/Options.h"
+#include "settings/RecentFiles.h"
 #include "ui/FieldView.h"
 
 #include <QMainWindow>
@@ -21,6 +22,7 @@ class QAction;
 class QActionGroup;
 class QFileDialog;
 class QLabel;
+class QMenu;
 class QMimeData;
 class QSlider;
 class QTimer;
@@ -110,6 +112,7 @@ public:
     QFileDialog* SaveDialog;
     QFileDialog* SaveGifDialog;
     QLabel* StatusPanels[4];
+    QMenu* RecentMenu; // File > Open recent
 
     QMenu* createPopupMenu() override;
 
@@ -132,6 +135,7 @@ private:
     TRect FGifRect;
     int FGifScale = 1;
     int FGifFrameCount = 0;
+    TRecentFiles FRecentFiles;
     bool FDestroyed = false;
     bool FWriteFailureShown = false;
     QActionGroup* FModeGroup;
@@ -177,6 +181,13 @@ private:
     bool ChooseFile(QFileDialog* Dialog);
     void OpenPattern(const QString& FileName);
     void AddPattern(const QString& FileName);
+    // File > Open recent: the files opened or saved last.
+    void CreateRecentMenu();
+    void UpdateRecentMenu();
+    void NoteRecentFile(const QString& FileName);
+    void OpenRecentFile(const QString& FileName);
+    // Start/Stop on F5 and Space while the field view has the focus.
+    void CreateRunKeys();
     static QString DroppedPatternFile(const QMimeData* Data);
     static TRect SelectionInField(const TRect& Selection, const TGame& Game);
     void ActionNewExecute();

@@ -1,6 +1,7 @@
 // The File and Edit commands of the main window, its Text command, and Undo and Redo.
 
 #include "core/PatternFormats.h"
+#include "core/PatternText.h"
 #include "settings/ErrorReport.h"
 #include "ui/Document.h"
 #include "ui/MainDlg.h"
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -138,6 +140,7 @@ void TMainDialog::OpenPattern(const QString& FileName)
         state.Selection = SelectionInField(state.Selection, game);
     });
     UpdateFieldSize();
+    NoteRecentFile(FileName);
 }
 
 void TMainDialog::ActionOpenAddExecute()
@@ -157,6 +160,7 @@ void TMainDialog::AddPattern(const QString& FileName)
     });
     SetMode(dmSelect);
     Redraw();
+    NoteRecentFile(FileName);
 }
 
 // The one local pattern file a drag carries, by its extension; empty for any other drag.
@@ -168,6 +172,50 @@ QString TMainDialog::DroppedPatternFile(const QMimeData* Data)
     if (file.isDir() || !HasPatternExtension(file.fileName()))
         return {};
     return file.filePath();
+}
+
+// The submenu stands in the File menu right after Open.
+void TMainDialog::CreateRecentMenu()
+{
+    RecentMenu = new QMenu("Open recent", this);
+    RecentMenu->setObjectName("RecentMenu");
+    for (QObject* object : ActionOpen->associatedObjects())
+        if (auto* fileMenu = qobject_cast<QMenu*>(object))
+            fileMenu->insertMenu(ActionSaveAs, RecentMenu);
+    UpdateRecentMenu();
+}
+
+void TMainDialog::UpdateRecentMenu()
+{
+    RecentMenu->clear();
+    const QStringList& files = FRecentFiles.Files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        QString shown = file;
+        QAction* entry =
+            RecentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(shown.replace(u'&', "&&")));
+        entry->setData(file);
+        connect(entry, &QAction::triggered, this,
+                [this, file] { Guarded([this, file] { OpenRecentFile(file); }); });
+    }
+    RecentMenu->setEnabled(!files.isEmpty());
+}
+
+void TMainDialog::NoteRecentFile(const QString& FileName)
+{
+    FRecentFiles.Add(FileName);
+    UpdateRecentMenu();
+}
+
+// A file that is gone leaves the list, and the attempt to open it gives Open's own message.
+void TMainDialog::OpenRecentFile(const QString& FileName)
+{
+    if (!QFileInfo::exists(FileName)) {
+        FRecentFiles.Remove(FileName);
+        UpdateRecentMenu();
+    }
+    Document->SetFileName(FileName);
+    OpenPattern(FileName);
 }
 
 // Other drags are refused here, so the cursor shows that they cannot be dropped. A pattern is
@@ -213,6 +261,7 @@ void TMainDialog::ActionSaveAsExecute()
         Edit.Game().SetComments(CommentLines(Document->Description()));
     });
     Document->Game().SaveToFile(Document->FileName());
+    NoteRecentFile(Document->FileName());
 }
 
 // Selection clipped to the field of Game; none when nothing of it is left.
@@ -226,10 +275,12 @@ TRect TMainDialog::SelectionInField(const TRect& Selection, const TGame& Game)
                : clipped;
 }
 
+// The region goes as the block "CF_CELLS" and as RLE text, which other Life programs, web pages
+// and chats take.
 void TMainDialog::CopySelection()
 {
     if (HasSelection())
-        Document->Game().CopyToClipboard(winId(), Selection());
+        CopyRegionWithText(Document->Game(), Selection(), Document->Name());
 }
 
 void TMainDialog::ActionCopyExecute()
@@ -263,12 +314,20 @@ void TMainDialog::ActionPasteExecute()
 {
     if (Selection().Left == -1 || Selection().Top == -1)
         return;
-    const TRect written = PasteTarget(Selection());
-    // A clipboard without a block of cells changes nothing: no step for it.
+    // Without a block of cells, pattern text (RLE or ".cells" rows) is pasted as one would be.
+    const std::unique_ptr<TGame> pattern = ClipboardPattern(Game().Size());
+    const TRect at = Selection();
+    const TRect written =
+        pattern ? TRect{at.Left, at.Top, at.Left + pattern->Width(), at.Top + pattern->Height()}
+                : PasteTarget(at);
+    // A clipboard without a block of cells or a pattern changes nothing: no step for it.
     const QString caption = written.Width() > 0 ? QString("Paste") : QString();
     Document->Change(caption, TChangeScope::Of({written}), [&](TDocumentEdit& Edit) {
         TRect target = Edit.State().Selection;
-        Edit.Game().CopyFromClipboard(winId(), target);
+        if (pattern)
+            PastePattern(Edit.Game(), *pattern, target);
+        else
+            Edit.Game().CopyFromClipboard(winId(), target);
         Edit.State().Selection = target;
     });
     Redraw();

@@ -11,9 +11,15 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -150,6 +156,82 @@ bool IsLive(uint8_t State)
 {
     return (State & ~2) != 0;
 }
+
+// Which of up to 64 bytes are the tags "b", "o" and "$" and which are digits, one bit each, the
+// first byte's lowest.
+struct TItemBytes
+{
+    uint64_t Tags = 0;
+    uint64_t Digits = 0;
+};
+
+TItemBytes ClassifyItemBytes(const char* Bytes, int Count)
+{
+    TItemBytes kinds;
+    int x = 0;
+#ifdef __SSE2__
+    const auto classify = [&kinds](const char* From, int At) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From));
+        const __m128i tags = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('b')),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('o'))),
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
+        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        kinds.Tags |= uint64_t(unsigned(_mm_movemask_epi8(tags))) << At;
+        kinds.Digits |= uint64_t(unsigned(_mm_movemask_epi8(digits))) << At;
+    };
+    for (; x + 16 <= Count; x += 16)
+        classify(Bytes + x, x);
+    if (x < Count) {
+        char last[16] = {}; // the padding is no tag and no digit
+        std::memcpy(last, Bytes + x, size_t(Count - x));
+        classify(last, x);
+    }
+#else
+    for (; x < Count; ++x) {
+        const char c = Bytes[x];
+        kinds.Tags |= uint64_t(c == 'b' || c == 'o' || c == '$') << x;
+        kinds.Digits |= uint64_t(IsDigit(c)) << x;
+    }
+#endif
+    return kinds;
+}
+
+enum class TItemKind : uint8_t
+{
+    Other,
+    Dead,
+    Live,
+    RowEnd
+};
+
+// What each character of the cells is: "b" and "." dead, "o", "A" and the other small letters
+// (a two-state rule may name its live state otherwise) alive, "$" a row end.
+constexpr std::array<TItemKind, 256> ItemKinds = [] {
+    std::array<TItemKind, 256> kinds{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        kinds[uint8_t(c)] = TItemKind::Live;
+    kinds['A'] = TItemKind::Live;
+    kinds['b'] = TItemKind::Dead;
+    kinds['.'] = TItemKind::Dead;
+    kinds['$'] = TItemKind::RowEnd;
+    return kinds;
+}();
+
+// Columns and rows beyond any field; positions stop here, so that no count overflows them.
+constexpr qint64 FarthestPosition = qint64(1) << 40;
+
+// A live run of up to LiveRunStore cells is one store of that many bytes, taken from LiveRuns
+// at LiveRunStore - count: count live cells, then dead ones.
+constexpr qint64 LiveRunStore = 32;
+constexpr std::array<uint8_t, 2 * LiveRunStore> LiveRunBytes = [] {
+    std::array<uint8_t, 2 * LiveRunStore> bytes{};
+    for (qint64 i = 0; i < LiveRunStore; ++i)
+        bytes[size_t(i)] = csAlive;
+    return bytes;
+}();
+const uint8_t* const LiveRuns = LiveRunBytes.data();
 
 // Reads the lines one after the other: the lines before the header, the header, the cells up to
 // "!" and the lines after it. The live cells go into a bitmap of the pattern's own, which grows
@@ -314,6 +396,11 @@ private:
     {
         size_t itemStart = 0;
         for (size_t i = 0; i < Text.size(); ++i) {
+            if (!FCounted) {
+                i = PlainItems(Text, i);
+                if (i == Text.size())
+                    return;
+            }
             const char c = Text[i];
             if (IsDigit(c)) {
                 if (!FCounted)
@@ -336,43 +423,111 @@ private:
             const bool counted = FCounted;
             FCount = 0;
             FCounted = false;
-            switch (c) {
-            case 'b':
-            case '.':
-                FCol = std::min<qint64>(FCol + n, qint64(1) << 40);
+            switch (ItemKinds[uint8_t(c)]) {
+            case TItemKind::Dead:
+                FCol = std::min(FCol + n, FarthestPosition);
                 break;
-            case '$':
-                FRow = std::min<qint64>(FRow + n, qint64(1) << 40);
+            case TItemKind::RowEnd:
+                FRow = std::min(FRow + n, FarthestPosition);
                 FCol = 0;
                 FRowCells = nullptr;
                 break;
-            case '!':
-                if (counted)
-                    InvalidLine(FLine, QStringLiteral("%1: a count stands before \"!\", the end of "
-                                                      "the cells")
-                                           .arg(Quoted(item)));
-                FPhase = TPhase::Done;
-                if (const QString rest = TrimControl(DecodeUtf8Line(Text.substr(i + 1)));
-                    !rest.isEmpty())
-                    TextLine(rest);
-                return;
-            case 'o':
-            case 'A':
+            case TItemKind::Live:
                 LiveRun(n, item);
                 break;
-            default:
-                if (c >= 'a' && c <= 'z')
-                    LiveRun(n, item); // a two-state rule may name its live state otherwise
-                else if (c >= 'B' && c <= 'Z')
+            case TItemKind::Other:
+                if (c == '!') {
+                    if (counted)
+                        InvalidLine(FLine,
+                                    QStringLiteral("%1: a count stands before \"!\", the end of "
+                                                   "the cells")
+                                        .arg(Quoted(item)));
+                    FPhase = TPhase::Done;
+                    if (const QString rest = TrimControl(DecodeUtf8Line(Text.substr(i + 1)));
+                        !rest.isEmpty())
+                        TextLine(rest);
+                    return;
+                }
+                if (c >= 'B' && c <= 'Z')
                     InvalidLine(FLine, QStringLiteral("%1 is a state of a rule with more than "
                                                       "two states; B3/S23 has \"b\" or \".\" "
                                                       "(dead) and \"o\" or \"A\" (alive)")
                                            .arg(Quoted(item)));
-                else
-                    InvalidLine(FLine, QStringLiteral("unexpected %1 in the cells")
-                                           .arg(Quoted(item)));
+                InvalidLine(FLine, QStringLiteral("unexpected %1 in the cells").arg(Quoted(item)));
             }
         }
+    }
+
+    // The items of Text from From on, as long as each is a run of "b", "o" or "$" with a count
+    // of at most two digits that needs nothing else; returns where the first item that needs
+    // more starts (a longer count, a blank, "!", any other character, a run the bitmap must grow
+    // for, a live run of more than LiveRunStore cells or near the row's end, a count the line
+    // end cuts off). Most items of a soup are such runs. The items' ends are found for 64
+    // bytes at once, so that neither the next item's place nor a count's length waits for the
+    // item before, and the processor guesses no branch on them.
+    size_t PlainItems(std::string_view Text, size_t From)
+    {
+        if (!FCells)
+            return From;
+        const qint64 width = FCells->Width();
+        const qint64 height = FCells->Height();
+        // A live run is stored as LiveRunStore bytes: its cells and dead ones after them, which
+        // no item has reached yet in this row.
+        const qint64 storeWithin = qint64(FCells->BytesPerLine()) - LiveRunStore;
+        qint64 col = FCol;
+        qint64 row = FRow;
+        uint8_t* rowCells = FRowCells;
+        size_t start = From; // where the next item starts
+        for (size_t base = From; base < Text.size(); base += 64) {
+            const TItemBytes bytes = ClassifyItemBytes(
+                Text.data() + base, int(std::min<size_t>(64, Text.size() - base)));
+            const uint64_t stops = ~(bytes.Tags | bytes.Digits);
+            uint64_t tags = bytes.Tags & ((stops & (~stops + 1)) - 1); // the tags before a stop
+            while (tags != 0) {
+                const size_t tag = base + size_t(std::countr_zero(tags));
+                tags &= tags - 1;
+                const size_t digits = tag - start;
+                if (digits > 2)
+                    goto done;
+                // For no digit 1, for one the digit, for two the first times 10 plus the second:
+                // taken from tables rather than chosen by branches.
+                static constexpr qint64 FirstFactor[3] = {0, 1, 10};
+                static constexpr qint64 SecondFactor[3] = {0, 0, 1};
+                static constexpr qint64 Implied[3] = {1, 0, 0};
+                const qint64 first = Text[start] - '0';
+                const qint64 second = Text[std::min(start + 1, tag)] - '0';
+                const qint64 count = first * FirstFactor[digits] + second * SecondFactor[digits] +
+                                     Implied[digits];
+                const char c = Text[tag];
+                if (c == 'o') {
+                    if (count == 0 || count > LiveRunStore || col > storeWithin ||
+                        col + count > width || row >= height)
+                        goto done;
+                    if (!rowCells)
+                        rowCells = FCells->GetAddress(0, int(row));
+                    std::memcpy(rowCells + col, LiveRuns + LiveRunStore - count, LiveRunStore);
+                    col += count;
+                    FLiveWidth = std::max(FLiveWidth, col);
+                    FLiveHeight = std::max(FLiveHeight, row + 1);
+                } else if (count == 0) {
+                    goto done;
+                } else if (c == 'b') {
+                    col = std::min(col + count, FarthestPosition);
+                } else {
+                    row = std::min(row + count, FarthestPosition);
+                    col = 0;
+                    rowCells = nullptr;
+                }
+                start = tag + 1;
+            }
+            if (stops != 0)
+                break;
+        }
+    done:
+        FCol = col;
+        FRow = row;
+        FRowCells = rowCells;
+        return start;
     }
 
     void LiveRun(qint64 Count, std::string_view Item)
@@ -528,23 +683,21 @@ public:
     // One item, "o", "b" or "$", repeated Count times.
     void Item(qint64 Count, char Tag)
     {
-        char item[24];
-        int length = 0;
-        if (Count >= 10) {
-            char digits[20];
-            int n = 0;
-            for (; Count > 0; Count /= 10)
-                digits[n++] = char('0' + Count % 10);
-            while (n > 0)
-                item[length++] = digits[--n];
-        } else if (Count > 1)
-            item[length++] = char('0' + Count);
-        item[length++] = Tag;
+        if (Count >= qint64(ShortCounts.size())) {
+            LongItem(Count, Tag);
+            return;
+        }
+        // Written whole whatever the count's length, then the tag over the first byte after it.
+        const TShortCount& count = ShortCounts[size_t(Count)];
+        const qsizetype length = count.Length + 1;
         if (FLineLength + length > MaxLineLength) {
             FBuffer[FUsed++] = '\n';
             FLineLength = 0;
         }
-        std::memcpy(FBuffer + FUsed, item, sizeof item);
+        char* out = FBuffer + FUsed;
+        out[0] = count.Digits[0];
+        out[1] = count.Digits[1];
+        out[count.Length] = Tag;
         FUsed += length;
         FLineLength += length;
         if (FUsed >= ChunkSize)
@@ -559,6 +712,19 @@ public:
     }
 
 private:
+    // A count as it stands before its tag: none for 1, one or two digits below 100.
+    struct TShortCount
+    {
+        char Digits[2];
+        uint8_t Length;
+    };
+    static constexpr std::array<TShortCount, 100> ShortCounts = [] {
+        std::array<TShortCount, 100> counts{};
+        for (int n = 2; n < 100; ++n)
+            counts[size_t(n)] = n < 10 ? TShortCount{{char('0' + n), 0}, 1}
+                                       : TShortCount{{char('0' + n / 10), char('0' + n % 10)}, 2};
+        return counts;
+    }();
     static constexpr qsizetype ChunkSize = 1 << 20;
     const std::function<void(QByteArrayView)>& FWrite;
     QByteArray FText;
@@ -566,6 +732,28 @@ private:
     char* FBuffer = nullptr;
     qsizetype FUsed = 0;
     qsizetype FLineLength = 0;
+
+    void LongItem(qint64 Count, char Tag)
+    {
+        char item[24];
+        int length = 0;
+        char digits[20];
+        int n = 0;
+        for (; Count > 0; Count /= 10)
+            digits[n++] = char('0' + Count % 10);
+        while (n > 0)
+            item[length++] = digits[--n];
+        item[length++] = Tag;
+        if (FLineLength + length > MaxLineLength) {
+            FBuffer[FUsed++] = '\n';
+            FLineLength = 0;
+        }
+        std::memcpy(FBuffer + FUsed, item, sizeof item);
+        FUsed += length;
+        FLineLength += length;
+        if (FUsed >= ChunkSize)
+            Flush();
+    }
 
     void Flush()
     {
@@ -575,14 +763,43 @@ private:
     }
 };
 
-// The runs of one row up to its last live cell; the dead cells after it are left out.
-void WriteRow(TRleWriter& Out, const uint8_t* Cells, int End)
+// The live flags of Count cells (at most 64), one bit each, the first cell's lowest.
+uint64_t LiveBits(const uint8_t* Cells, int Count)
 {
+    uint64_t bits = 0;
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i dyingBit = _mm_set1_epi8(2);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= Count; x += 16) {
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cells + x));
+        const __m128i dead = _mm_cmpeq_epi8(_mm_andnot_si128(dyingBit, cells), zero);
+        bits |= uint64_t(~_mm_movemask_epi8(dead) & 0xFFFF) << x;
+    }
+#endif
+    for (; x < Count; ++x)
+        bits |= uint64_t(IsLive(Cells[x])) << x;
+    return bits;
+}
+
+// The runs of one row up to its last live cell, End; the dead cells after it are left out. The
+// row's live flags are gathered 64 at a time, and a run ends where a flag differs.
+void WriteRow(TRleWriter& Out, const uint8_t* Cells, int End, std::vector<uint64_t>& Bits)
+{
+    const size_t words = size_t(End + 63) / 64;
+    if (Bits.size() < words)
+        Bits.resize(words);
+    for (size_t i = 0; i < words; ++i)
+        Bits[i] = LiveBits(Cells + 64 * i, std::min(64, End - int(64 * i)));
     for (int x = 0; x < End;) {
-        const bool live = IsLive(Cells[x]);
-        int next = x + 1;
-        while (next < End && IsLive(Cells[next]) == live)
-            ++next;
+        const bool live = (Bits[size_t(x) / 64] >> (x % 64)) & 1;
+        const uint64_t flip = live ? ~uint64_t(0) : 0;
+        size_t word = size_t(x) / 64;
+        uint64_t differing = (Bits[word] ^ flip) & (~uint64_t(0) << (x % 64));
+        while (differing == 0 && ++word < words)
+            differing = Bits[word] ^ flip;
+        const int next =
+            differing == 0 ? End : std::min(End, int(64 * word) + std::countr_zero(differing));
         Out.Item(next - x, live ? 'o' : 'b');
         x = next;
     }
@@ -608,6 +825,7 @@ int LiveEnd(const uint8_t* Cells, int Width)
 // bottom are left out and empty rows between are counted into one item.
 void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Region)
 {
+    std::vector<uint64_t> bits;
     int atRow = Region.Top;
     for (int y = Region.Top; y < Region.Bottom; ++y) {
         const uint8_t* cells = Cells.ReadAddress(Region.Left, y);
@@ -617,7 +835,7 @@ void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Regio
         if (y > atRow)
             Out.Item(y - atRow, '$');
         atRow = y;
-        WriteRow(Out, cells, end);
+        WriteRow(Out, cells, end, bits);
     }
     Out.Finish();
 }

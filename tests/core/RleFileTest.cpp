@@ -314,6 +314,9 @@ TEST(RleFile, RoundTripAndCellsFilesOfTheSamePatternLoadAlike)
         for (bool wrapping : {false, true}) {
             QTemporaryDir dir;
             auto saved = RandomGame(size.cx, size.cy, unsigned(size.cx * 7 + wrapping));
+            // Runs longer than a soup's: counts of three digits, live runs up to a row's end.
+            for (int x = 2; x < size.cx; ++x)
+                saved->SetCellState(x, 0, x < 140 || size.cx < 150 ? csAlive : csSpace);
             saved->SetWrapping(wrapping);
             saved->SetName("Random soup");
             saved->SetComments(Comments);

@@ -16,6 +16,10 @@ namespace {
 // over, as they make fields of gigabytes out of a few bytes.
 constexpr qint64 MaxRoundTripCells = 4'000'000;
 constexpr qint64 MaxNumber = 100'000;
+// Patterns larger than this are refused like those larger than the field they are pasted into,
+// once the memory check has passed them: fields of up to 2 GB, which the memory check allows,
+// cost the fuzzer a second each for nothing new.
+constexpr TSize Largest{2000, 2000};
 
 bool HasLargeNumber(const uint8_t* Data, size_t Size)
 {
@@ -93,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     TGame loaded;
     MakeStart(loaded);
     try {
-        Read(loaded, input);
+        Read(loaded, input, {std::nullopt, Largest});
     } catch (const std::exception&) {
         TGame start;
         MakeStart(start);
@@ -121,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     // On a plane it fits in, a pattern without a grid is centred and keeps its cells.
     TGame onPlane;
-    Read(onPlane, input, {TSize{64, 48}, std::nullopt});
+    Read(onPlane, input, {TSize{64, 48}, Largest});
     fuzz::Expect(onPlane.Width() >= 64 || onPlane.Size() == loaded.Size(),
                  "a pattern on a plane got another size than the plane's or its own");
     return 0;

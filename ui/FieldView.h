@@ -80,6 +80,10 @@ public:
     // Runs Work with a run paused, as the window does it (the text tool asks for its text so).
     std::function<void(const std::function<void()>&)> WhilePaused;
 
+signals:
+    // After every repaint of the field.
+    void Painted();
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     // Presses arrive here also for the second press of a double click (the event says which).

@@ -96,6 +96,15 @@ int TGame::ActiveCells() const
     return FActiveCells;
 }
 
+int TGame::Population() const
+{
+    if (FCells->WriteAccesses() == FEngineWrites && FEngine->PopulationKnown())
+        return FEngine->KnownPopulation();
+    const int population = FEngine->Population(EngineField());
+    EngineDone();
+    return population;
+}
+
 void TGame::Pass1()
 {
     if (FPending)

@@ -51,6 +51,10 @@ public:
     bool Wrapping() const { return FWrapping; }
     void SetWrapping(bool Value) { FWrapping = Value; }
     int ActiveCells() const;
+    // The live cells: states 1 and 2 (before a committed pass; after one, the 1s). The passes
+    // keep it from the counts they make anyway; the field is counted only after it was written
+    // by anything else, once.
+    int Population() const;
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
     QStringList& Comments() { return FComments; }

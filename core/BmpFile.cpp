@@ -99,9 +99,12 @@ void CheckSizes(const TBmpHeaders& H, qint64 FileSize)
 {
     if (H.Width <= 0 || H.Height == 0 || H.BitsPerPixel <= 0 || H.BitsPerPixel > 32)
         throw Exception("Invalid file.");
-    // Run-length encoded rows have no fixed length: their decoder finds a file cut short.
-    if (H.IsRunLengthEncoded())
+    if (H.IsRunLengthEncoded()) {
+        if (H.Height < 0 || H.BitsPerPixel != (H.Compression == biRle8 ? 8 : 4))
+            throw Exception("Invalid file.");
+        // Run-length encoded rows have no fixed length: their decoder finds a file cut short.
         return;
+    }
     // Divided rather than multiplied: the announced sizes may be far beyond 64 bits together.
     if (H.PixelOffset > FileSize || H.Rows() > (FileSize - H.PixelOffset) / H.BytesPerRow())
         RaiseTruncated();
@@ -178,17 +181,9 @@ void ReadThroughQt(QIODevice& Source, TPaletteBitmap& Field)
     Field.Assign(image);
 }
 
-// A few bytes of run-length data may announce any size: the picture is made only when the
-// machine can hold it as a field. It starts out all 0, for the pixels that no run reaches.
+// The picture starts out all 0, for the pixels that no run reaches.
 void ReadRunLength(QIODevice& Source, const TBmpHeaders& H, TPaletteBitmap& Field)
 {
-    if (H.Height < 0 || H.BitsPerPixel != (H.Compression == biRle8 ? 8 : 4))
-        throw Exception("Invalid file.");
-    const QString tooLarge = FieldSizeError(
-        {int(std::min<qint64>(H.Width, INT_MAX)), int(std::min<qint64>(H.Rows(), INT_MAX))},
-        FieldByteLimit(AvailableMemory()));
-    if (!tooLarge.isEmpty())
-        throw Exception(tooLarge);
     TPaletteBitmap loaded;
     loaded.SetColorTable(ReadColorTable(Source, H));
     loaded.SetSize(int(H.Width), int(H.Rows()));
@@ -218,8 +213,12 @@ void AppendLE32(QByteArray& Out, quint32 Value)
 void ReadBmpFile(QIODevice& Source, TPaletteBitmap& Field)
 {
     const std::optional<TBmpHeaders> headers = PeekHeaders(Source);
-    if (headers)
+    if (headers) {
         CheckSizes(*headers, Source.size());
+        // A few bytes of run-length data may announce any size: nothing is allocated before the
+        // machine is known to hold the field.
+        TFieldSizeCheck().Check(headers->Width, headers->Rows());
+    }
     if (headers && headers->IsOwnKind())
         ReadOwnKind(Source, *headers, Field);
     else if (headers && headers->IsRunLengthEncoded())

@@ -1,5 +1,7 @@
 #include "ui/Document.h"
 
+#include "core/Progress.h"
+
 #include <QScopeGuard>
 
 void TDocumentEdit::SetCell(int Col, int Row, TCellState Value)
@@ -33,7 +35,13 @@ void TDocument::Change(const QString& Caption, const TChangeScope& Scope,
         return;
     }
     EndStroke();
-    auto step = std::make_unique<TUndoStep>(Caption, Scope, *FGame, FState);
+    // On a large field keeping the cells for the step is a good part of the work.
+    std::unique_ptr<TUndoStep> step;
+    {
+        const TProgressPart keeping(0, 0.3);
+        step = std::make_unique<TUndoStep>(Caption, Scope, *FGame, FState);
+    }
+    const TProgressPart changing(0.3, 1);
     if (opens) {
         // A stroke or a run is in the history from its start on, and grows there.
         FHistory.Push(std::move(step));

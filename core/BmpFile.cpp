@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/FieldLimits.h"
 #include "core/PalBmp.h"
+#include "core/Progress.h"
 
 #include <QIODevice>
 #include <QImageReader>
@@ -98,9 +99,12 @@ void CheckSizes(const TBmpHeaders& H, qint64 FileSize)
 {
     if (H.Width <= 0 || H.Height == 0 || H.BitsPerPixel <= 0 || H.BitsPerPixel > 32)
         throw Exception("Invalid file.");
-    // Run-length encoded rows have no fixed length: their decoder finds a file cut short.
-    if (H.IsRunLengthEncoded())
+    if (H.IsRunLengthEncoded()) {
+        if (H.Height < 0 || H.BitsPerPixel != (H.Compression == biRle8 ? 8 : 4))
+            throw Exception("Invalid file.");
+        // Run-length encoded rows have no fixed length: their decoder finds a file cut short.
         return;
+    }
     // Divided rather than multiplied: the announced sizes may be far beyond 64 bits together.
     if (H.PixelOffset > FileSize || H.Rows() > (FileSize - H.PixelOffset) / H.BytesPerRow())
         RaiseTruncated();
@@ -136,11 +140,18 @@ void ReadOwnKind(QIODevice& Source, const TBmpHeaders& H, TPaletteBitmap& Field)
     loaded.SetSize(int(H.Width), int(H.Rows()));
     if (!Source.seek(H.PixelOffset))
         RaiseTruncated();
-    if (H.Height > 0)
-        ReadExactly(Source, loaded.Memory(), loaded.MemorySize());
-    else
-        for (int y = 0; y < loaded.Height(); ++y)
-            ReadExactly(Source, loaded.GetAddress(0, y), loaded.BytesPerLine());
+    // Rows are read in pieces of about a megabyte between reports; the field is not touched yet.
+    const qsizetype rowBytes = loaded.BytesPerLine();
+    const int rowsPerPiece = int(std::clamp<qint64>(ProgressGranularity() / rowBytes, 1, INT_MAX));
+    for (int y = 0; y < loaded.Height(); y += rowsPerPiece) {
+        ReportStoppable(y, loaded.Height());
+        const int rows = std::min(rowsPerPiece, loaded.Height() - y);
+        if (H.Height > 0) // bottom-up, as the memory holds them
+            ReadExactly(Source, loaded.Memory() + qsizetype(y) * rowBytes, rows * rowBytes);
+        else
+            for (int r = y; r < y + rows; ++r)
+                ReadExactly(Source, loaded.GetAddress(0, r), rowBytes);
+    }
     Field.Assign(std::move(loaded));
 }
 
@@ -170,17 +181,9 @@ void ReadThroughQt(QIODevice& Source, TPaletteBitmap& Field)
     Field.Assign(image);
 }
 
-// A few bytes of run-length data may announce any size: the picture is made only when the
-// machine can hold it as a field. It starts out all 0, for the pixels that no run reaches.
+// The picture starts out all 0, for the pixels that no run reaches.
 void ReadRunLength(QIODevice& Source, const TBmpHeaders& H, TPaletteBitmap& Field)
 {
-    if (H.Height < 0 || H.BitsPerPixel != (H.Compression == biRle8 ? 8 : 4))
-        throw Exception("Invalid file.");
-    const QString tooLarge = FieldSizeError(
-        {int(std::min<qint64>(H.Width, INT_MAX)), int(std::min<qint64>(H.Rows(), INT_MAX))},
-        FieldByteLimit(AvailableMemory()));
-    if (!tooLarge.isEmpty())
-        throw Exception(tooLarge);
     TPaletteBitmap loaded;
     loaded.SetColorTable(ReadColorTable(Source, H));
     loaded.SetSize(int(H.Width), int(H.Rows()));
@@ -210,8 +213,12 @@ void AppendLE32(QByteArray& Out, quint32 Value)
 void ReadBmpFile(QIODevice& Source, TPaletteBitmap& Field)
 {
     const std::optional<TBmpHeaders> headers = PeekHeaders(Source);
-    if (headers)
+    if (headers) {
         CheckSizes(*headers, Source.size());
+        // A few bytes of run-length data may announce any size: nothing is allocated before the
+        // machine is known to hold the field.
+        TFieldSizeCheck().Check(headers->Width, headers->Rows());
+    }
     if (headers && headers->IsOwnKind())
         ReadOwnKind(Source, *headers, Field);
     else if (headers && headers->IsRunLengthEncoded())

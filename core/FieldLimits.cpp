@@ -79,13 +79,6 @@ qsizetype FieldByteLimit(qsizetype Available)
     return std::min<qsizetype>(std::max<qsizetype>(Available, 0) / 2, INT_MAX);
 }
 
-QString FieldSizeError(const TSize& Size, qsizetype Limit)
-{
-    if (FieldBytes(Size) <= Limit)
-        return QString();
-    return TooLargeMessage(Size.cx, Size.cy, Limit);
-}
-
 TFieldSizeCheck::TFieldSizeCheck() : FLimit(FieldByteLimit(AvailableMemory())) {}
 
 bool TFieldSizeCheck::Fits(qint64 Width, qint64 Height) const

@@ -51,6 +51,10 @@ public:
     bool Wrapping() const { return FWrapping; }
     void SetWrapping(bool Value) { FWrapping = Value; }
     int ActiveCells() const;
+    // The live cells: states 1 and 2 (before a committed pass; after one, the 1s). The passes
+    // keep it from the counts they make anyway; the field is counted only after it was written
+    // by anything else, once.
+    int Population() const;
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
     QStringList& Comments() { return FComments; }
@@ -68,6 +72,10 @@ public:
     // comments, whether or not the size changes. A pending pass stays pending, as the window's
     // Open leaves it; its marks went with the cells.
     void Reset(const TSize& Value);
+    // For the pattern readers: Cells, made whole beforehand, becomes the field (size and states)
+    // with the game's colours, no name and no comments; Cells is left without pixels. A pending
+    // pass stays pending, as with Reset.
+    void Reset(TPaletteBitmap&& Cells);
     // Marks the cells that die (2) and that are born (3); raises "Pending" while a pass is pending.
     void Pass1();
     // Commits the marks; raises "Not pending" unless a pass is pending.

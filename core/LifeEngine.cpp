@@ -1,8 +1,9 @@
 #include "core/LifeEngine.h"
 
-#include "core/LifeKernel.h"
+#include "core/WorkPool.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -10,6 +11,12 @@ constexpr int TileWidth = LifeKernel::TileWidth;
 constexpr int TileHeight = 16;
 // How many rows ahead of the row whose sums are built the field's memory is prefetched.
 constexpr int PrefetchRows = 2;
+// The widest strip: the engine keeps a few rows of sums as wide as a strip for each band. A
+// multiple of 64 tiles, so that every strip starts on a word of the tile maps.
+constexpr int StripUnit = 64 * TileWidth;
+std::atomic<int> MaxStripWidth{1 << 20};
+
+std::atomic<int> MinimumBandTiles{256};
 
 bool IsLive(uint8_t v)
 {
@@ -24,8 +31,16 @@ bool AnyBit(const uint64_t* Bits, int Words)
     return false;
 }
 
+int CountBits(const uint64_t* Bits, int Words)
+{
+    int count = 0;
+    for (int k = 0; k < Words; ++k)
+        count += __builtin_popcountll(Bits[k]);
+    return count;
+}
+
 // The first index from From on, below Count, whose bit equals Set; Count when there is none.
-// Bits past Count are clear.
+// Bits past Count are clear; no word past the one holding bit Count - 1 is read.
 int NextBit(const uint64_t* Bits, int From, int Count, bool Set)
 {
     if (From >= Count)
@@ -40,11 +55,11 @@ int NextBit(const uint64_t* Bits, int From, int Count, bool Set)
     return std::min(k * 64 + __builtin_ctzll(word), Count);
 }
 
-// Calls Visit(First, Last) for every run of set bits among the first Count bits, Last exclusive.
+// Calls Visit(First, Last) for every run of set bits from From to Count, Last exclusive.
 template <typename TVisit>
-void ForEachRun(const uint64_t* Bits, int Count, TVisit Visit)
+void ForEachRun(const uint64_t* Bits, int From, int Count, TVisit Visit)
 {
-    for (int t = NextBit(Bits, 0, Count, true); t < Count;) {
+    for (int t = NextBit(Bits, From, Count, true); t < Count;) {
         const int end = NextBit(Bits, t, Count, false);
         Visit(t, end);
         t = NextBit(Bits, end, Count, true);
@@ -58,7 +73,90 @@ int TileEnd(int Last, int Width)
     return int(std::min<int64_t>(int64_t(Last) * TileWidth, Width));
 }
 
+// Out = the tiles of row Row of Map and of the rows above and below it, widened by one tile to
+// each side: the tiles with such a tile among their eight neighbours or themselves.
+void Dilate(const uint64_t* Above, const uint64_t* Row, const uint64_t* Below, int Words,
+            int TilesX, bool Wrapping, uint64_t* Out)
+{
+    const int lastBit = (TilesX - 1) % 64;
+    uint64_t carry = 0;
+    for (int k = 0; k < Words; ++k) {
+        const uint64_t here = Row[k] | (Above ? Above[k] : 0) | (Below ? Below[k] : 0);
+        const uint64_t next = k + 1 < Words ? Row[k + 1] | (Above ? Above[k + 1] : 0) |
+                                                  (Below ? Below[k + 1] : 0)
+                                            : 0;
+        Out[k] = here | (here << 1) | carry | (here >> 1) | (next << 63);
+        carry = here >> 63;
+    }
+    if (Wrapping) {
+        const uint64_t first = Row[0] | (Above ? Above[0] : 0) | (Below ? Below[0] : 0);
+        const int w = Words - 1;
+        const uint64_t last = Row[w] | (Above ? Above[w] : 0) | (Below ? Below[w] : 0);
+        if (first & 1)
+            Out[w] |= 1ull << lastBit;
+        if (last >> lastBit & 1)
+            Out[0] |= 1;
+    }
+    if (lastBit != 63)
+        Out[Words - 1] &= (2ull << lastBit) - 1;
+}
+
 } // namespace
+
+// The live flags (from the strip's column -1, so Flags[x + 1] is the strip's column x) and the
+// neighbour sums of one row, as far as the tiles computed around that row need them.
+struct TLifeEngine::TRowSums
+{
+    uint8_t* Flags = nullptr;
+    uint8_t* Sums = nullptr;
+};
+
+// One band of tile rows and what its thread needs of its own.
+struct TLifeEngine::TBand
+{
+    int FirstTileRow = 0;
+    int EndTileRow = 0;
+    // Its part of the list of tile rows with work: FActiveRows[ListBegin .. ListEnd).
+    int ListBegin = 0;
+    int ListEnd = 0;
+    std::vector<uint8_t> Memory;
+    TRowSums Ring[3];
+    // The sums of the rows just above and just below the band, made before any band rewrites
+    // its rows.
+    TRowSums Above, Below;
+    std::vector<uint64_t> RowTiles;
+    // Per tile of a strip: set when the tile holds a non-zero cell / had a cell changed.
+    std::vector<uint8_t> TileOccupied, TileChanged;
+    LifeKernel::TCounts Counts;
+
+    TBand(int StripWidth, int StripTiles, int Words)
+        : RowTiles(Words), TileOccupied(StripTiles), TileChanged(StripTiles)
+    {
+        const size_t flagsBytes = size_t(StripWidth) + 2 + LifeKernel::Padding;
+        const size_t sumsBytes = size_t(StripWidth) + LifeKernel::Padding;
+        TRowSums* rows[] = {&Ring[0], &Ring[1], &Ring[2], &Above, &Below};
+        Memory.assign(std::size(rows) * (flagsBytes + sumsBytes), 0);
+        uint8_t* memory = Memory.data();
+        for (TRowSums* row : rows) {
+            row->Flags = memory;
+            row->Sums = memory + flagsBytes;
+            memory += flagsBytes + sumsBytes;
+        }
+    }
+};
+
+TLifeEngine::TLifeEngine() = default;
+TLifeEngine::~TLifeEngine() = default;
+
+void TLifeEngine::SetMaximumStripWidth(int Cells)
+{
+    MaxStripWidth = std::max(Cells / StripUnit, 1) * StripUnit;
+}
+
+void TLifeEngine::SetMinimumBandTiles(int Tiles)
+{
+    MinimumBandTiles = std::max(Tiles, 1);
+}
 
 int TLifeEngine::Mark(const TRasterView& Field, bool Wrapping)
 {
@@ -70,76 +168,12 @@ int TLifeEngine::Advance(const TRasterView& Field, bool Wrapping)
     return NeighbourPass(Field, Wrapping, LifeKernel::rlWhole);
 }
 
-void TLifeEngine::Commit(const TRasterView& Field)
+int TLifeEngine::Population(const TRasterView& Field)
 {
     Fit(Field);
-    MapOccupiedTiles(Field);
-    const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
-    for (int ty = 0; ty < FTilesY; ++ty) {
-        // Only marks change, and a tile without a non-zero cell holds none.
-        if (!AnyBit(OccupiedRow(ty), FWords))
-            continue;
-        std::copy_n(OccupiedRow(ty), FWords, FRowTiles.begin());
-        const int last = std::min(FHeight, (ty + 1) * TileHeight);
-        for (int y = ty * TileHeight; y < last; ++y) {
-            uint8_t* row = Field.Row(y);
-            ForEachRun(FRowTiles.data(), FTilesX, [&](int t0, int t1) {
-                const int x0 = t0 * TileWidth;
-                const int x1 = TileEnd(t1, FWidth);
-                kernels.Commit(row + x0, x1 - x0, FTileBytes.data() + t0);
-            });
-        }
-        StoreTileRow(ty);
-    }
-}
-
-// Rows are computed from the top down, in place. The neighbour sums of a row are built from its
-// cells before the row itself is rewritten and kept in a ring of three, so every row is computed
-// from the old cells of the rows above and below it. Row 0's sums are kept apart: the last row of
-// a wrapping field needs them after row 0 was rewritten.
-int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, uint8_t Rule)
-{
-    Fit(Field);
-    MapOccupiedTiles(Field);
-    MarkActiveAroundOccupied(Wrapping);
-    std::fill(FOccupied.begin(), FOccupied.end(), 0);
-    const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
-    const int h = FHeight;
-
-    BuildRowSums(Field, 0, Wrapping, FFirstRow);
-    if (Wrapping)
-        BuildRowSums(Field, h - 1, Wrapping, FLastRow);
-    TRowSums above = Wrapping ? FLastRow : FZeroRow;
-    TRowSums current = FFirstRow;
-    int marked = 0;
-    for (int y = 0; y < h; ++y) {
-        const int next = y + 1;
-        TRowSums below;
-        if (next == h)
-            below = Wrapping ? FFirstRow : FZeroRow;
-        else if (next == h - 1 && Wrapping)
-            below = FLastRow;
-        else {
-            below = FRing[next % 3];
-            BuildRowSums(Field, next, Wrapping, below);
-        }
-        const int ty = y / TileHeight;
-        const uint64_t* active = ActiveRow(ty);
-        uint8_t* row = Field.Row(y);
-        ForEachRun(active, FTilesX, [&](int t0, int t1) {
-            const int x0 = t0 * TileWidth;
-            const int x1 = TileEnd(t1, FWidth);
-            const LifeKernel::TNeighbourRows rows = {above.Sums + x0, current.Sums + x0,
-                                                     below.Sums + x0, current.Flags + 1 + x0};
-            marked += kernels.Apply(LifeKernel::TRule(Rule), rows, row + x0, x1 - x0,
-                                    FTileBytes.data() + t0);
-        });
-        if ((y % TileHeight == TileHeight - 1 || y == h - 1) && AnyBit(active, FWords))
-            StoreTileRow(ty);
-        above = current;
-        current = below;
-    }
-    return marked;
+    if (!FSurveyed)
+        Survey(Field);
+    return int(FPopulation);
 }
 
 void TLifeEngine::Fit(const TRasterView& Field)
@@ -149,112 +183,442 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FWidth = Field.Width;
     FHeight = Field.Height;
     FTilesX = int((int64_t(FWidth) + TileWidth - 1) / TileWidth);
-    FTilesY = (FHeight + TileHeight - 1) / TileHeight;
+    FTilesY = int((int64_t(FHeight) + TileHeight - 1) / TileHeight);
     FWords = (FTilesX + 63) / 64;
     FOccupied.assign(size_t(FTilesY) * FWords, 0);
+    FChanged.assign(FOccupied.size(), 0);
     FActive.assign(FOccupied.size(), 0);
-    FRowTiles.assign(FWords, 0);
-    FTileBytes.assign(FTilesX, 0);
-
-    const size_t flagsBytes = size_t(FWidth) + 2 + LifeKernel::Padding;
-    const size_t sumsBytes = size_t(FWidth) + LifeKernel::Padding;
-    TRowSums* rows[] = {&FZeroRow, &FFirstRow, &FLastRow, &FRing[0], &FRing[1], &FRing[2]};
-    FRowMemory.assign(std::size(rows) * (flagsBytes + sumsBytes), 0);
-    uint8_t* memory = FRowMemory.data();
-    for (TRowSums* row : rows) {
-        row->Flags = memory;
-        row->Sums = memory + flagsBytes;
-        memory += flagsBytes + sumsBytes;
+    FRowWork.assign(FTilesY, 0);
+    FRowOccupied.assign(FTilesY, 0);
+    FRowPlanned.assign(FTilesY, 0);
+    FActiveRows.clear();
+    FStripWidth = std::min(FWidth, MaxStripWidth.load());
+    FStrips.clear();
+    for (int64_t left = 0; left < FWidth; left += FStripWidth) {
+        TStrip strip;
+        strip.Left = int(left);
+        strip.Right = int(std::min<int64_t>(left + FStripWidth, FWidth));
+        strip.FirstTile = left / TileWidth;
+        strip.EndTile = int((int64_t(strip.Right) + TileWidth - 1) / TileWidth);
+        FStrips.push_back(strip);
     }
-    FMapKnown = false;
+    FSavedColumns.assign(FStrips.size() > 1 ? size_t(FHeight) * FStrips.size() : 0, 0);
+    FZeroSums.assign(size_t(FStripWidth) + LifeKernel::Padding, 0);
+    FBands.clear();
+    FSurveyed = false;
 }
 
-void TLifeEngine::MapOccupiedTiles(const TRasterView& Field)
+void TLifeEngine::EnsureBands(int Count)
 {
-    if (FMapKnown)
-        return;
+    const int stripTiles = (FStripWidth + TileWidth - 1) / TileWidth;
+    while (int(FBands.size()) < Count)
+        FBands.push_back(std::make_unique<TBand>(FStripWidth, stripTiles, FWords));
+}
+
+// Splits the tile rows FirstRow .. EndRow evenly into at most Count bands, each at least
+// MinimumBandTiles tiles; returns the number of bands.
+int TLifeEngine::PlanEvenBands(int Count)
+{
+    const int64_t tiles = int64_t(FTilesX) * FTilesY;
+    const int64_t most = std::max<int64_t>(tiles / MinimumBandTiles.load(), 1);
+    const int bands = int(std::min<int64_t>({Count, most, FTilesY}));
+    EnsureBands(bands);
+    for (int b = 0; b < bands; ++b) {
+        FBands[b]->FirstTileRow = int(int64_t(FTilesY) * b / bands);
+        FBands[b]->EndTileRow = int(int64_t(FTilesY) * (b + 1) / bands);
+        FBands[b]->Counts = {};
+    }
+    return bands;
+}
+
+// Looks at every cell: which tiles hold a non-zero cell, the population and the marks that no
+// pass made.
+void TLifeEngine::Survey(const TRasterView& Field)
+{
+    const int bands = PlanEvenBands(TWorkPool::Threads());
+    std::fill(FChanged.begin(), FChanged.end(), 0);
+    std::fill(FActive.begin(), FActive.end(), 0);
+    std::fill(FRowWork.begin(), FRowWork.end(), 0);
+    FActiveRows.clear();
     const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
-    for (int ty = 0; ty < FTilesY; ++ty) {
-        const int last = std::min(FHeight, (ty + 1) * TileHeight);
-        for (int y = ty * TileHeight; y < last; ++y)
-            kernels.FindOccupied(Field.Row(y), FWidth, FTileBytes.data());
-        StoreTileRow(ty);
-    }
-    FMapKnown = true;
+    TWorkPool::Shared().Run(bands, [&](int b) {
+        TBand& band = *FBands[b];
+        for (const TStrip& strip : FStrips)
+            for (int ty = band.FirstTileRow; ty < band.EndTileRow; ++ty) {
+                const int last = std::min(FHeight, (ty + 1) * TileHeight);
+                for (int y = ty * TileHeight; y < last; ++y)
+                    kernels.Survey(Field.Row(y) + strip.Left, strip.Right - strip.Left,
+                                   {band.TileOccupied.data(), nullptr}, band.Counts);
+                StoreTileRow(band, strip, ty, nullptr, false);
+            }
+    });
+    for (int ty = 0; ty < FTilesY; ++ty)
+        NoteOccupiedRow(ty);
+    LifeKernel::TCounts counts;
+    for (int b = 0; b < bands; ++b)
+        counts += FBands[b]->Counts;
+    FPopulation = counts.Live;
+    FForeignMarks = counts.Born - counts.Died;
+    FSurveyed = true;
+    FAllChanged = true;
 }
 
-// A tile can change only when it or one of its eight neighbour tiles holds a non-zero cell.
-void TLifeEngine::MarkActiveAroundOccupied(bool Wrapping)
+void TLifeEngine::Commit(const TRasterView& Field)
 {
-    std::vector<uint64_t>& around = FRowTiles;
-    const int lastBit = (FTilesX - 1) % 64;
-    for (int ty = 0; ty < FTilesY; ++ty) {
-        const int up = ty > 0 ? ty - 1 : Wrapping ? FTilesY - 1 : -1;
-        const int down = ty + 1 < FTilesY ? ty + 1 : Wrapping ? 0 : -1;
-        for (int k = 0; k < FWords; ++k)
-            around[k] = OccupiedRow(ty)[k] | (up >= 0 ? OccupiedRow(up)[k] : 0) |
-                        (down >= 0 ? OccupiedRow(down)[k] : 0);
-        uint64_t* active = ActiveRow(ty);
-        for (int k = 0; k < FWords; ++k) {
-            const uint64_t fromLeft = (around[k] << 1) | (k > 0 ? around[k - 1] >> 63 : 0);
-            const uint64_t fromRight =
-                (around[k] >> 1) | (k + 1 < FWords ? around[k + 1] << 63 : 0);
-            active[k] = around[k] | fromLeft | fromRight;
+    Fit(Field);
+    if (!FSurveyed)
+        Survey(Field);
+    const int bands = PlanEvenBands(TWorkPool::Threads());
+    const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
+    TWorkPool::Shared().Run(bands, [&](int b) {
+        TBand& band = *FBands[b];
+        for (int ty = band.FirstTileRow; ty < band.EndTileRow; ++ty) {
+            // Only marks change, and a tile without a non-zero cell holds none.
+            if (!FRowOccupied[ty])
+                continue;
+            std::copy_n(Bits(FOccupied, ty), FWords, band.RowTiles.begin());
+            const uint64_t* tiles = band.RowTiles.data();
+            const int last = std::min(FHeight, (ty + 1) * TileHeight);
+            for (const TStrip& strip : FStrips) {
+                for (int y = ty * TileHeight; y < last; ++y) {
+                    uint8_t* row = Field.Row(y);
+                    ForEachRun(tiles, strip.FirstTile, strip.EndTile, [&](int t0, int t1) {
+                        const int x0 = t0 * TileWidth;
+                        const int x1 = TileEnd(t1, FWidth);
+                        const int tile = t0 - strip.FirstTile;
+                        kernels.Commit(row + x0, x1 - x0,
+                                       {band.TileOccupied.data() + tile,
+                                        band.TileChanged.data() + tile},
+                                       band.Counts);
+                    });
+                }
+                // Marks that no pass made change here too, and the next pass must see it.
+                StoreTileRow(band, strip, ty, tiles, true);
+            }
+            NoteOccupiedRow(ty);
         }
-        if (Wrapping) {
-            if (around[0] & 1)
-                active[FWords - 1] |= 1ull << lastBit;
-            if (around[FWords - 1] >> lastBit & 1)
-                active[0] |= 1;
+    });
+    LifeKernel::TCounts counts;
+    for (int b = 0; b < bands; ++b)
+        counts += FBands[b]->Counts;
+    FPopulation += counts.Born - counts.Died;
+    FForeignMarks = 0;
+}
+
+int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKernel::TRule Rule)
+{
+    Fit(Field);
+    if (Wrapping != FWrapping) {
+        FWrapping = Wrapping;
+        FAllChanged = true;
+    }
+    if (!FSurveyed)
+        Survey(Field);
+    PlanActiveTiles();
+    FAllChanged = false;
+    const int bands = PlanActiveBands();
+    if (FStrips.size() > 1)
+        SaveStripColumns(Field);
+    for (const TStrip& strip : FStrips) {
+        TBarrier edges(bands);
+        TWorkPool::Shared().Run(
+            bands, [&](int b) { ComputeBand(*FBands[b], strip, Field, Rule, edges); });
+    }
+    for (int ty : FActiveRows)
+        NoteOccupiedRow(ty);
+    LifeKernel::TCounts counts;
+    for (int b = 0; b < bands; ++b)
+        counts += FBands[b]->Counts;
+    if (Rule == LifeKernel::rlWhole) {
+        // Births less deaths, and the marks found in the field, now committed too.
+        FPopulation += counts.Born - (counts.Marked - counts.Born) + FForeignMarks;
+        FForeignMarks = 0;
+    }
+    return int(counts.Marked);
+}
+
+// The tiles this pass computes: those with a non-zero cell and a changed cell among themselves
+// and their eight neighbours (every tile counts as changed after a survey or a change of
+// wrapping). Only tile rows next to an occupied tile row are looked at.
+void TLifeEngine::PlanActiveTiles()
+{
+    std::vector<int> previous;
+    previous.swap(FActiveRows);
+    for (int ty : previous) {
+        std::fill_n(Bits(FActive, ty), FWords, 0);
+        FRowWork[ty] = 0;
+    }
+    std::vector<uint64_t>& occupiedAround = FScratch[0];
+    std::vector<uint64_t>& changedAround = FScratch[1];
+    occupiedAround.resize(FWords);
+    changedAround.resize(FWords);
+    auto rowOf = [&](std::vector<uint64_t>& Map, int TileRow) -> const uint64_t* {
+        if (TileRow < 0 || TileRow >= FTilesY) {
+            if (!FWrapping)
+                return nullptr;
+            TileRow = (TileRow + FTilesY) % FTilesY;
         }
-        if (lastBit != 63)
-            active[FWords - 1] &= (2ull << lastBit) - 1;
+        return Bits(Map, TileRow);
+    };
+    auto plan = [&](int TileRow) {
+        if (TileRow < 0 || TileRow >= FTilesY) {
+            if (!FWrapping)
+                return;
+            TileRow = (TileRow + FTilesY) % FTilesY;
+        }
+        if (FRowPlanned[TileRow])
+            return;
+        FRowPlanned[TileRow] = 1;
+        FPlannedRows.push_back(TileRow);
+        Dilate(rowOf(FOccupied, TileRow - 1), Bits(FOccupied, TileRow),
+               rowOf(FOccupied, TileRow + 1), FWords, FTilesX, FWrapping, occupiedAround.data());
+        uint64_t* active = Bits(FActive, TileRow);
+        if (FAllChanged)
+            std::copy_n(occupiedAround.data(), FWords, active);
+        else {
+            Dilate(rowOf(FChanged, TileRow - 1), Bits(FChanged, TileRow),
+                   rowOf(FChanged, TileRow + 1), FWords, FTilesX, FWrapping, changedAround.data());
+            for (int k = 0; k < FWords; ++k)
+                active[k] = occupiedAround[k] & changedAround[k];
+        }
+        if (const int work = CountBits(active, FWords)) {
+            FRowWork[TileRow] = work;
+            FActiveRows.push_back(TileRow);
+        }
+    };
+    for (int ty = 0; ty < FTilesY; ++ty)
+        if (FRowOccupied[ty])
+            for (int r = ty - 1; r <= ty + 1; ++r)
+                plan(r);
+    for (int ty : FPlannedRows)
+        FRowPlanned[ty] = 0;
+    FPlannedRows.clear();
+    std::sort(FActiveRows.begin(), FActiveRows.end());
+    // The changes of the last generation are used up: this pass notes its own. They lie in the
+    // tile rows the last pass computed, or anywhere after a survey.
+    if (FAllChanged)
+        std::fill(FChanged.begin(), FChanged.end(), 0);
+    else
+        for (int ty : previous)
+            std::fill_n(Bits(FChanged, ty), FWords, 0);
+}
+
+// Splits the tile rows with work into bands of about equal work, one per thread, when there is
+// enough of it; returns the number of bands.
+int TLifeEngine::PlanActiveBands()
+{
+    int64_t work = 0;
+    for (int ty : FActiveRows)
+        work += FRowWork[ty];
+    const int64_t most = std::max<int64_t>(work / MinimumBandTiles.load(), 1);
+    const int bands = int(std::min<int64_t>(
+        {TWorkPool::Threads(), most, std::max<int64_t>(int64_t(FActiveRows.size()), 1)}));
+    EnsureBands(bands);
+    int next = 0;
+    int64_t done = 0;
+    for (int b = 0; b < bands; ++b) {
+        TBand& band = *FBands[b];
+        band.Counts = {};
+        band.ListBegin = next;
+        const int64_t share = work * (b + 1) / bands;
+        while (next < int(FActiveRows.size()) && (b == bands - 1 || done < share))
+            done += FRowWork[FActiveRows[next++]];
+        band.ListEnd = next;
+    }
+    for (int b = 0; b < bands; ++b) {
+        TBand& band = *FBands[b];
+        band.FirstTileRow = b == 0 ? 0 : FBands[b - 1]->EndTileRow;
+        band.EndTileRow =
+            b == bands - 1 ? FTilesY
+                           : (band.ListEnd < int(FActiveRows.size()) ? FActiveRows[band.ListEnd]
+                                                                     : FTilesY);
+    }
+    return bands;
+}
+
+void TLifeEngine::SaveStripColumns(const TRasterView& Field)
+{
+    const size_t strips = FStrips.size();
+    for (int y = 0; y < FHeight; ++y) {
+        const uint8_t* row = Field.Row(y);
+        uint8_t* saved = FSavedColumns.data() + size_t(y) * strips;
+        saved[0] = IsLive(row[0]);
+        for (size_t s = 1; s < strips; ++s)
+            saved[s] = IsLive(row[FStrips[s].Left - 1]);
+    }
+}
+
+// Rows are computed from the top down, in place. The neighbour sums of a row are built from its
+// cells before the row itself is rewritten and kept in a ring of three, so every row is computed
+// from the old cells of the rows above and below it. The rows just outside the band are summed
+// first, and only then (once every band has done so) does any band rewrite a row.
+void TLifeEngine::ComputeBand(TBand& Band, const TStrip& Strip, const TRasterView& Field,
+                              LifeKernel::TRule Rule, TBarrier& Edges)
+{
+    if (Band.ListBegin < Band.ListEnd) {
+        const int firstRow = Band.FirstTileRow * TileHeight;
+        const int endRow = std::min(FHeight, Band.EndTileRow * TileHeight);
+        const int firstTileRow = FActiveRows[Band.ListBegin];
+        const int lastTileRow = FActiveRows[Band.ListEnd - 1];
+        if (firstTileRow == Band.FirstTileRow && (firstRow > 0 || FWrapping))
+            BuildRowSums(Band, Strip, Field, (firstRow - 1 + FHeight) % FHeight,
+                         Bits(FActive, firstTileRow), Band.Above);
+        if (lastTileRow == Band.EndTileRow - 1 && (endRow < FHeight || FWrapping))
+            BuildRowSums(Band, Strip, Field, endRow % FHeight, Bits(FActive, lastTileRow),
+                         Band.Below);
+    }
+    Edges.Arrive();
+    for (int i = Band.ListBegin; i < Band.ListEnd;) {
+        int end = i + 1;
+        while (end < Band.ListEnd && FActiveRows[end] == FActiveRows[end - 1] + 1)
+            ++end;
+        ComputeTileRows(Band, Strip, Field, Rule, FActiveRows[i], FActiveRows[end - 1] + 1);
+        i = end;
+    }
+}
+
+// Computes the rows of tile rows FirstTileRow .. EndTileRow of the band, all with work. A row
+// just outside them that lies inside the band belongs to a tile row without work, which no pass
+// rewrites now.
+void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRasterView& Field,
+                                  LifeKernel::TRule Rule, int FirstTileRow, int EndTileRow)
+{
+    const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
+    const TRowSums zero = {nullptr, FZeroSums.data()};
+    const int firstRow = FirstTileRow * TileHeight;
+    const int endRow = std::min(FHeight, EndTileRow * TileHeight);
+    auto ring = [&](int Row) -> const TRowSums& { return Band.Ring[(Row + 3) % 3]; };
+
+    TRowSums above;
+    if (FirstTileRow == Band.FirstTileRow)
+        above = firstRow == 0 && !FWrapping ? zero : Band.Above;
+    else {
+        above = ring(firstRow - 1);
+        BuildRowSums(Band, Strip, Field, firstRow - 1, Bits(FActive, FirstTileRow), above);
+    }
+    TRowSums current = ring(firstRow);
+    BuildRowSums(Band, Strip, Field, firstRow, TilesAroundRow(Band, Strip, firstRow), current);
+    for (int y = firstRow; y < endRow; ++y) {
+        const int next = y + 1;
+        TRowSums below;
+        if (next < endRow) {
+            below = ring(next);
+            BuildRowSums(Band, Strip, Field, next, TilesAroundRow(Band, Strip, next), below);
+        } else if (EndTileRow == Band.EndTileRow)
+            below = next == FHeight && !FWrapping ? zero : Band.Below;
+        else {
+            below = ring(next);
+            BuildRowSums(Band, Strip, Field, next, Bits(FActive, EndTileRow - 1), below);
+        }
+        const int ty = y / TileHeight;
+        const uint64_t* active = Bits(FActive, ty);
+        uint8_t* row = Field.Row(y);
+        ForEachRun(active, Strip.FirstTile, Strip.EndTile, [&](int t0, int t1) {
+            const int x0 = t0 * TileWidth;
+            const int x1 = TileEnd(t1, FWidth);
+            const int local = x0 - Strip.Left;
+            const LifeKernel::TNeighbourRows rows = {above.Sums + local, current.Sums + local,
+                                                     below.Sums + local,
+                                                     current.Flags + 1 + local};
+            const int tile = t0 - Strip.FirstTile;
+            kernels.Apply(Rule, rows, row + x0, x1 - x0,
+                          {Band.TileOccupied.data() + tile, Band.TileChanged.data() + tile},
+                          Band.Counts);
+        });
+        if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
+            StoreTileRow(Band, Strip, ty, active, true);
+        above = current;
+        current = below;
     }
 }
 
 // The tiles whose neighbour sums rows Row - 1 to Row + 1 read.
-const uint64_t* TLifeEngine::TilesAroundRow(int Row, bool Wrapping)
+const uint64_t* TLifeEngine::TilesAroundRow(TBand& Band, const TStrip& Strip, int Row)
 {
     const int ty = Row / TileHeight;
-    const int up = Row > 0 ? (Row - 1) / TileHeight : Wrapping ? FTilesY - 1 : ty;
-    const int down = Row + 1 < FHeight ? (Row + 1) / TileHeight : Wrapping ? 0 : ty;
+    const int up = Row > 0 ? (Row - 1) / TileHeight : FWrapping ? FTilesY - 1 : ty;
+    const int down = Row + 1 < FHeight ? (Row + 1) / TileHeight : FWrapping ? 0 : ty;
     if (up == ty && down == ty)
-        return ActiveRow(ty);
-    for (int k = 0; k < FWords; ++k)
-        FRowTiles[k] = ActiveRow(ty)[k] | ActiveRow(up)[k] | ActiveRow(down)[k];
-    return FRowTiles.data();
+        return Bits(FActive, ty);
+    const uint64_t* here = Bits(FActive, ty);
+    const uint64_t* above = Bits(FActive, up);
+    const uint64_t* below = Bits(FActive, down);
+    // Only the words of the strip are read.
+    const int lastWord = (Strip.EndTile + 63) / 64;
+    for (int k = Strip.FirstTile / 64; k < lastWord; ++k)
+        Band.RowTiles[k] = here[k] | above[k] | below[k];
+    return Band.RowTiles.data();
 }
 
-void TLifeEngine::BuildRowSums(const TRasterView& Field, int Row, bool Wrapping,
-                               const TRowSums& Out)
+void TLifeEngine::BuildRowSums(TBand&, const TStrip& Strip, const TRasterView& Field, int Row,
+                               const uint64_t* Tiles, const TRowSums& Out)
 {
     const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
     const uint8_t* row = Field.Row(Row);
     // The same columns two rows further down are read soon after: ask for them now.
     const uint8_t* later = Row + PrefetchRows < FHeight ? Field.Row(Row + PrefetchRows) : nullptr;
     const int w = FWidth;
-    ForEachRun(TilesAroundRow(Row, Wrapping), FTilesX, [&](int t0, int t1) {
+    const size_t strips = FStrips.size();
+    const uint8_t* saved = strips > 1 ? FSavedColumns.data() + size_t(Row) * strips : nullptr;
+    const size_t stripIndex = size_t(&Strip - FStrips.data());
+    ForEachRun(Tiles, Strip.FirstTile, Strip.EndTile, [&](int t0, int t1) {
         const int x0 = t0 * TileWidth;
         const int x1 = TileEnd(t1, w);
+        const int local = x0 - Strip.Left;
+        const int count = x1 - x0;
         if (later)
             for (int x = x0; x < x1; x += 64)
                 __builtin_prefetch(later + x);
-        kernels.LiveFlags(row + x0, x1 - x0, Out.Flags + 1 + x0);
-        // The columns left and right of the run; past the field's edge, the opposite edge's
-        // cell when wrapping, dead at a border.
-        Out.Flags[x0] = x0 > 0 ? IsLive(row[x0 - 1]) : Wrapping && IsLive(row[w - 1]);
-        Out.Flags[x1 + 1] = x1 < w ? IsLive(row[x1]) : Wrapping && IsLive(row[0]);
-        kernels.TripleSums(Out.Flags + x0, x1 - x0, Out.Sums + x0);
+        kernels.LiveFlags(row + x0, count, Out.Flags + 1 + local);
+        // The columns left and right of the run. The strip left of this one is rewritten
+        // already: its last column was saved before. Past the field's edge, the opposite
+        // edge's cell when wrapping (column 0 saved, when there are several strips), dead at a
+        // border.
+        uint8_t left, right;
+        if (x0 > Strip.Left)
+            left = IsLive(row[x0 - 1]);
+        else if (x0 > 0)
+            left = saved[stripIndex];
+        else
+            left = FWrapping && IsLive(row[w - 1]);
+        if (x1 < w)
+            right = IsLive(row[x1]);
+        else
+            right = FWrapping && (saved ? saved[0] : IsLive(row[0]));
+        Out.Flags[local] = left;
+        Out.Flags[local + count + 1] = right;
+        kernels.TripleSums(Out.Flags + local, count, Out.Sums + local);
     });
 }
 
-void TLifeEngine::StoreTileRow(int TileRow)
+// Takes the band's tile bytes of one tile row of Strip into the maps, for the tiles in Tiles (all
+// of the strip when null), and clears them. With Changes, the changed bytes too.
+void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
+                               const uint64_t* Tiles, bool Changes)
 {
-    uint64_t* bits = OccupiedRow(TileRow);
-    std::fill(bits, bits + FWords, 0);
-    for (int t = 0; t < FTilesX; ++t)
-        if (FTileBytes[t]) {
-            bits[t / 64] |= 1ull << (t % 64);
-            FTileBytes[t] = 0;
+    uint64_t* occupied = Bits(FOccupied, TileRow);
+    uint64_t* changed = Bits(FChanged, TileRow);
+    auto store = [&](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            const int i = t - Strip.FirstTile;
+            const uint64_t bit = 1ull << (t % 64);
+            occupied[t / 64] = Band.TileOccupied[i] ? occupied[t / 64] | bit
+                                                    : occupied[t / 64] & ~bit;
+            Band.TileOccupied[i] = 0;
+            if (Changes) {
+                if (Band.TileChanged[i])
+                    changed[t / 64] |= bit;
+                Band.TileChanged[i] = 0;
+            }
         }
+    };
+    if (Tiles)
+        ForEachRun(Tiles, Strip.FirstTile, Strip.EndTile, store);
+    else
+        store(Strip.FirstTile, Strip.EndTile);
+}
+
+void TLifeEngine::NoteOccupiedRow(int TileRow)
+{
+    FRowOccupied[TileRow] = AnyBit(Bits(FOccupied, TileRow), FWords);
 }

@@ -1,21 +1,37 @@
 #pragma once
 // The fast generation: the two passes, or both at once in one sweep, over a field's pixel memory,
-// with the row kernels of LifeKernel. The engine keeps, per tile of 64 x 16 cells, whether the
-// tile may hold a non-zero cell, and skips every tile that cannot change: all of it and its
-// neighbours dead, with no marks and no other values. The results are exactly those of
-// LifeReference, cell for cell and count for count.
+// with the row kernels of LifeKernel. The results are exactly those of LifeReference, cell for
+// cell and count for count.
 //
-// The engine only trusts its tile map while nobody else wrote to the field: whoever lets other
-// code reach the pixels calls Forget, and the next pass looks at every tile again.
+// Work is skipped tile by tile (tiles of 64 x 16 cells). A tile is computed only when it or one
+// of its eight neighbours holds a non-zero cell and when it or one of them changed in the last
+// generation: a tile whose surroundings all stayed as they were cannot change either. Tile rows
+// with nothing to compute are passed over whole, so an almost empty field costs in proportion to
+// its live area.
+//
+// A large generation is computed in horizontal bands on the threads of TWorkPool, each band from
+// the old cells of the rows around it (the rows at its edges are summed before any band rewrites
+// them); the result does not depend on the number of bands. Very wide fields are computed in
+// vertical strips one after the other, so the engine's own memory stays small at every width.
+//
+// The engine only trusts what it knows of the field while nobody else wrote to it: whoever lets
+// other code reach the pixels calls Forget, and the next pass looks at every cell again.
 
+#include "core/LifeKernel.h"
 #include "core/Raster.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TBarrier;
 
 class TLifeEngine
 {
 public:
+    TLifeEngine();
+    ~TLifeEngine();
+
     // The first pass: marks births (3) and deaths (2) in place; returns the number marked.
     int Mark(const TRasterView& Field, bool Wrapping);
     // The second pass: 2 becomes 0 and 3 becomes 1.
@@ -23,17 +39,33 @@ public:
     // Both passes in one sweep, leaving what Mark then Commit would leave; returns what Mark
     // would have returned.
     int Advance(const TRasterView& Field, bool Wrapping);
-    // The field may have been written by someone else: the tile map is rebuilt before the next
-    // pass.
-    void Forget() { FMapKnown = false; }
+    // The field may have been written by someone else: what the engine knows of it is rebuilt
+    // before the next pass.
+    void Forget() { FSurveyed = false; }
+
+    // The live cells (states 1 and 2), kept up to date by the passes from the counts they make
+    // anyway; the field is counted only when the engine knows nothing of it (after Forget).
+    int Population(const TRasterView& Field);
+    // True when Population needs no look at the field.
+    bool PopulationKnown() const { return FSurveyed; }
+    int KnownPopulation() const { return int(FPopulation); }
+
+    // Tile rows a band gets at least, in computed tiles, before a generation is split into bands
+    // (about a 512 x 512 field); tests lower it to make bands of small fields.
+    static void SetMinimumBandTiles(int Tiles);
+    // Fields wider than this many cells (about a million; tests lower it, to a multiple of 4096)
+    // are computed in strips this wide. Applies to fields sized afterwards.
+    static void SetMaximumStripWidth(int Cells);
 
 private:
-    // The live flags (from column -1, so Flags[x + 1] is column x) and neighbour sums of one
-    // row, as far as the tiles computed around that row need them.
-    struct TRowSums
+    struct TRowSums;
+    struct TBand;
+    struct TStrip
     {
-        uint8_t* Flags = nullptr;
-        uint8_t* Sums = nullptr;
+        int Left = 0;  // first column
+        int Right = 0; // column past the last
+        int FirstTile = 0;
+        int EndTile = 0;
     };
 
     int FWidth = 0;
@@ -41,26 +73,62 @@ private:
     int FTilesX = 0;
     int FTilesY = 0;
     int FWords = 0; // 64-bit words per tile row in the maps below
-    bool FMapKnown = false;
-    // One bit per tile, tile rows one after the other: the tile may hold a non-zero cell (a
-    // clear bit means every cell of the tile is 0).
-    std::vector<uint64_t> FOccupied;
-    // The tiles the running pass computes.
-    std::vector<uint64_t> FActive;
-    // Scratch: the tiles of one row whose neighbour sums are needed.
-    std::vector<uint64_t> FRowTiles;
-    // One byte per tile of the tile row being computed, set when the tile holds a non-zero cell.
-    std::vector<uint8_t> FTileBytes;
-    std::vector<uint8_t> FRowMemory;
-    TRowSums FZeroRow, FFirstRow, FLastRow, FRing[3];
+    int FStripWidth = 0;
+    // Survey ran since the field was last written by others: the maps and the population hold.
+    bool FSurveyed = false;
+    // Every tile counts as changed at the next neighbour pass (after a survey, a change of
+    // wrapping).
+    bool FAllChanged = true;
+    bool FWrapping = false;
+    int64_t FPopulation = 0;
+    // 3s less 2s in the field that no pass of this engine made (found by a survey): what
+    // committing them adds to the population.
+    int64_t FForeignMarks = 0;
 
-    int NeighbourPass(const TRasterView& Field, bool Wrapping, uint8_t Rule);
+    // One bit per tile, tile rows one after the other. Occupied: the tile may hold a non-zero
+    // cell (a clear bit means every cell of it is 0). Changed: a cell of the tile took a new value
+    // in the last generation. Active: the tiles the running pass computes.
+    std::vector<uint64_t> FOccupied;
+    std::vector<uint64_t> FChanged;
+    std::vector<uint64_t> FActive;
+    // Per tile row: how many of its tiles the running pass computes; whether it holds an occupied
+    // tile.
+    std::vector<int> FRowWork;
+    std::vector<uint8_t> FRowOccupied;
+    // The tile rows the running pass computes, from the top.
+    std::vector<int> FActiveRows;
+    // Scratch of PlanActiveTiles.
+    std::vector<uint8_t> FRowPlanned;
+    std::vector<int> FPlannedRows;
+    std::vector<uint64_t> FScratch[2];
+    std::vector<TStrip> FStrips;
+    // Live flags of the column left of each strip but the first, and of column 0, saved before
+    // any strip is rewritten (only when there are several strips): Row * strips + strip.
+    std::vector<uint8_t> FSavedColumns;
+    // Sums of a row outside the field at a border: all 0.
+    std::vector<uint8_t> FZeroSums;
+    std::vector<std::unique_ptr<TBand>> FBands;
+
+    int NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKernel::TRule Rule);
     void Fit(const TRasterView& Field);
-    void MapOccupiedTiles(const TRasterView& Field);
-    void MarkActiveAroundOccupied(bool Wrapping);
-    const uint64_t* TilesAroundRow(int Row, bool Wrapping);
-    void BuildRowSums(const TRasterView& Field, int Row, bool Wrapping, const TRowSums& Out);
-    void StoreTileRow(int TileRow);
-    uint64_t* OccupiedRow(int TileRow) { return FOccupied.data() + size_t(TileRow) * FWords; }
-    uint64_t* ActiveRow(int TileRow) { return FActive.data() + size_t(TileRow) * FWords; }
+    void EnsureBands(int Count);
+    int PlanEvenBands(int Count);
+    void Survey(const TRasterView& Field);
+    void PlanActiveTiles();
+    int PlanActiveBands();
+    void SaveStripColumns(const TRasterView& Field);
+    void ComputeBand(TBand& Band, const TStrip& Strip, const TRasterView& Field,
+                     LifeKernel::TRule Rule, TBarrier& Edges);
+    void ComputeTileRows(TBand& Band, const TStrip& Strip, const TRasterView& Field,
+                         LifeKernel::TRule Rule, int FirstTileRow, int EndTileRow);
+    void BuildRowSums(TBand& Band, const TStrip& Strip, const TRasterView& Field, int Row,
+                      const uint64_t* Tiles, const TRowSums& Out);
+    const uint64_t* TilesAroundRow(TBand& Band, const TStrip& Strip, int Row);
+    void NoteOccupiedRow(int TileRow);
+    void StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow, const uint64_t* Tiles,
+                      bool Changes);
+    uint64_t* Bits(std::vector<uint64_t>& Map, int TileRow)
+    {
+        return Map.data() + size_t(TileRow) * FWords;
+    }
 };

@@ -8,7 +8,7 @@
 namespace LifeKernel {
 
 // Cells are grouped in tiles this many columns wide; the kernels report, tile by tile, whether a
-// tile holds a non-zero cell after they ran.
+// tile holds a non-zero cell after they ran and whether any of its cells changed.
 constexpr int TileWidth = 64;
 // Every buffer a kernel reads or writes past its Count must have this many bytes to spare.
 constexpr int Padding = 128;
@@ -28,21 +28,48 @@ struct TNeighbourRows
 // than three becomes 2). rlWhole: both passes at once (what the first pass would leave, committed).
 enum TRule : uint8_t { rlMark, rlWhole };
 
+// What a sweep over a run of cells found, tile by tile: Occupied[t] |= 1 for each tile t (counted
+// from the run's first cell, which is a tile's left edge) left holding a non-zero cell, and, where
+// Changed is not null, Changed[t] |= 1 for each tile in which a cell took a new value.
+struct TTileMarks
+{
+    uint8_t* Occupied;
+    uint8_t* Changed;
+};
+
+// The cells a sweep counted. Apply: Marked, the cells the first pass marks; Born, those of them
+// that were dead (0 becoming 3, or 1 with rlWhole). Commit: Born, the 3s that became 1; Died, the
+// 2s that became 0. Survey: Live, cells of state 1 or 2; Born, the 3s; Died, the 2s.
+struct TCounts
+{
+    int64_t Marked = 0;
+    int64_t Born = 0;
+    int64_t Died = 0;
+    int64_t Live = 0;
+
+    TCounts& operator+=(const TCounts& Other)
+    {
+        Marked += Other.Marked;
+        Born += Other.Born;
+        Died += Other.Died;
+        Live += Other.Live;
+        return *this;
+    }
+};
+
 struct TKernels
 {
     // Out[i] = 1 where Cells[i] is 1 or 2 (live), else 0, for i < Count; writes past Count.
     void (*LiveFlags)(const uint8_t* Cells, int Count, uint8_t* Out);
     // Out[i] = Flags[i] + Flags[i + 1] + Flags[i + 2] for i < Count; reads and writes past Count.
     void (*TripleSums)(const uint8_t* Flags, int Count, uint8_t* Out);
-    // Applies Rule to Cells[0 .. Count) in place and returns how many cells the first pass marks.
-    // Cells starts at a tile's left edge; Occupied[t] |= 1 for each tile t (counted from Cells)
-    // left holding a non-zero cell. Reads Rows past Count, never Cells.
-    int (*Apply)(TRule Rule, const TNeighbourRows& Rows, uint8_t* Cells, int Count,
-                 uint8_t* Occupied);
-    // The second pass on Cells[0 .. Count): 2 becomes 0 and 3 becomes 1. Tiles as in Apply.
-    void (*Commit)(uint8_t* Cells, int Count, uint8_t* Occupied);
-    // Occupied[t] |= 1 for each tile t of Cells[0 .. Count) holding a non-zero cell.
-    void (*FindOccupied)(const uint8_t* Cells, int Count, uint8_t* Occupied);
+    // Applies Rule to Cells[0 .. Count) in place. Reads Rows past Count, never Cells.
+    void (*Apply)(TRule Rule, const TNeighbourRows& Rows, uint8_t* Cells, int Count,
+                  const TTileMarks& Tiles, TCounts& Counts);
+    // The second pass on Cells[0 .. Count): 2 becomes 0 and 3 becomes 1.
+    void (*Commit)(uint8_t* Cells, int Count, const TTileMarks& Tiles, TCounts& Counts);
+    // Only looks: which tiles hold a non-zero cell, and the live cells and marks.
+    void (*Survey)(const uint8_t* Cells, int Count, const TTileMarks& Tiles, TCounts& Counts);
 };
 
 // kcBest: the widest set this processor runs. The others name one set each; kcPortable is

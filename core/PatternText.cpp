@@ -6,9 +6,20 @@
 #include "settings/StrFns.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QRegularExpression>
 
 namespace {
+
+// The system clipboard, or none when the process has no GUI application object.
+QClipboard* SystemClipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::clipboard()
+               : nullptr;
+}
 
 enum class TTextKind
 {
@@ -128,4 +139,38 @@ std::unique_ptr<TGame> ReadPatternText(const QString& Text, const TSize& Largest
 QByteArray PatternRegionText(const TGame& Game, const TRect& Region, const QString& Name)
 {
     return RleRegionText(Game.Bitmap(), Region, Name);
+}
+
+void CopyRegionWithText(const TGame& Game, const TRect& Region, const QString& Name)
+{
+    Game.CopyToClipboard(0, Region);
+    QClipboard* clipboard = SystemClipboard();
+    const QString format = CellsClipboardFormat();
+    const QMimeData* copied = clipboard ? clipboard->mimeData() : nullptr;
+    if (!copied || format.isEmpty() || !copied->hasFormat(format))
+        return;
+    auto* data = new QMimeData;
+    data->setData(format, copied->data(format));
+    data->setText(QString::fromUtf8(PatternRegionText(Game, Region, Name)));
+    clipboard->setMimeData(data);
+}
+
+std::unique_ptr<TGame> ClipboardPattern(const TSize& Largest)
+{
+    QClipboard* clipboard = SystemClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    const QString format = CellsClipboardFormat();
+    if (!data || format.isEmpty() || data->hasFormat(format) || !data->hasText())
+        return nullptr;
+    return ReadPatternText(data->text(), Largest);
+}
+
+void PastePattern(TGame& Game, const TGame& Pattern, TRect& Dst)
+{
+    if (Dst.Left >= Game.Width() || Dst.Top >= Game.Height())
+        return;
+    Game.Copy(Pattern.Bitmap(), {Dst.Left, Dst.Top});
+    Dst = {std::clamp(Dst.Left, 0, Game.Width()), std::clamp(Dst.Top, 0, Game.Height()),
+           int(std::clamp<qint64>(qint64(Dst.Left) + Pattern.Width(), 0, Game.Width())),
+           int(std::clamp<qint64>(qint64(Dst.Top) + Pattern.Height(), 0, Game.Height()))};
 }

@@ -23,3 +23,17 @@ std::unique_ptr<TGame> ReadPatternText(const QString& Text, const TSize& Largest
 // "x = W, y = H, rule = B3/S23" (no bounded grid: a region is a pattern, not a universe), then
 // lines of at most 70 characters.
 QByteArray PatternRegionText(const TGame& Game, const TRect& Region, const QString& Name);
+
+// Copy and Cut: Region of Game on the clipboard as the block "CF_CELLS" (TGame::CopyToClipboard)
+// and, beside it, as the RLE text of PatternRegionText. Nothing happens where CopyToClipboard
+// copies nothing.
+void CopyRegionWithText(const TGame& Game, const TRect& Region, const QString& Name);
+
+// Paste of text: the pattern of the clipboard's plain text (ReadPatternText, Largest being the
+// field's size) when the clipboard holds no "CF_CELLS" block; nullptr when it holds one, holds no
+// text or text that is no pattern.
+std::unique_ptr<TGame> ClipboardPattern(const TSize& Largest);
+
+// Writes Pattern's whole field into Game with its top-left cell at (Dst.Left, Dst.Top), as a
+// paste of a block does: clipped to the field, and Dst becomes the rectangle of cells written.
+void PastePattern(TGame& Game, const TGame& Pattern, TRect& Dst);

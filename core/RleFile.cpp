@@ -6,6 +6,7 @@
 
 #include "core/FieldLimits.h"
 #include "core/GameCore.h"
+#include "core/Progress.h"
 #include "core/TextLines.h"
 #include "settings/StrFns.h"
 
@@ -382,7 +383,12 @@ private:
             Grow(end, FRow + 1, Item);
         if (!FRowCells)
             FRowCells = FCells->GetAddress(0, int(FRow));
-        std::memset(FRowCells + FCol, csAlive, size_t(Count));
+        uint8_t* cells = FRowCells + FCol;
+        if (Count <= 8) // most runs are short: no call for them
+            for (qint64 i = 0; i < Count; ++i)
+                cells[i] = csAlive;
+        else
+            std::memset(cells, csAlive, size_t(Count));
         FCol = end;
         FLiveWidth = std::max(FLiveWidth, end);
         FLiveHeight = std::max(FLiveHeight, FRow + 1);
@@ -484,23 +490,26 @@ void TRleReader::Finish(TGame& Game, std::optional<TSize> Plane)
         at = placed ? *placed : Centred(pattern, field);
     }
 
-    // Every check has passed: only now does the game change.
-    Game.Reset(field);
+    // Every check has passed: only now does the game change. The pattern's own bitmap becomes the
+    // field when it is the field already.
+    const bool whole = FCells && FCells->Size() == field && at == TPoint{0, 0};
+    if (whole)
+        Game.Reset(std::move(*FCells));
+    else
+        Game.Reset(field);
     Game.SetName(FName);
     Game.SetComments(FComments);
     if (FGrid)
         Game.SetWrapping(FGrid->Wrapping);
-    if (!FCells)
+    if (!FCells || whole)
         return;
-    if (FCells->Size() == Game.Size() && at == TPoint{0, 0}) {
-        Game.Bitmap().Assign(std::move(*FCells));
-        Game.SetColors(Game.Colors());
-        return;
-    }
     const TPaletteBitmap& target = Game.Bitmap();
-    for (qint64 y = 0; y < FLiveHeight; ++y)
+    TRowProgress progress(FLiveHeight, FLiveWidth, false);
+    for (qint64 y = 0; y < FLiveHeight; ++y) {
+        progress(y);
         std::memcpy(target.GetAddress(at.X, at.Y + int(y)), FCells->ReadAddress(0, int(y)),
                     size_t(FLiveWidth));
+    }
 }
 
 // Collects the text in a buffer and hands it out in pieces of about a megabyte; the cell items
@@ -511,6 +520,7 @@ public:
     explicit TRleWriter(const std::function<void(QByteArrayView)>& Write) : FWrite(Write)
     {
         FText.resize(ChunkSize + 64);
+        FBuffer = FText.data();
     }
 
     void Line(const QByteArray& Text)
@@ -524,20 +534,21 @@ public:
     {
         char item[24];
         int length = 0;
-        if (Count > 1) {
+        if (Count >= 10) {
             char digits[20];
             int n = 0;
             for (; Count > 0; Count /= 10)
                 digits[n++] = char('0' + Count % 10);
             while (n > 0)
                 item[length++] = digits[--n];
-        }
+        } else if (Count > 1)
+            item[length++] = char('0' + Count);
         item[length++] = Tag;
         if (FLineLength + length > MaxLineLength) {
-            FText[FUsed++] = '\n';
+            FBuffer[FUsed++] = '\n';
             FLineLength = 0;
         }
-        std::memcpy(FText.data() + FUsed, item, size_t(length));
+        std::memcpy(FBuffer + FUsed, item, sizeof item);
         FUsed += length;
         FLineLength += length;
         if (FUsed >= ChunkSize)
@@ -547,7 +558,7 @@ public:
     void Finish()
     {
         Item(1, '!');
-        FText[FUsed++] = '\n';
+        FBuffer[FUsed++] = '\n';
         Flush();
     }
 
@@ -555,6 +566,8 @@ private:
     static constexpr qsizetype ChunkSize = 1 << 20;
     const std::function<void(QByteArrayView)>& FWrite;
     QByteArray FText;
+    // FText's bytes, of which the first FUsed are written.
+    char* FBuffer = nullptr;
     qsizetype FUsed = 0;
     qsizetype FLineLength = 0;
 
@@ -600,7 +613,9 @@ int LiveEnd(const uint8_t* Cells, int Width)
 void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Region)
 {
     int atRow = Region.Top;
+    TRowProgress progress(Region.Bottom - Region.Top, Region.Right - Region.Left, true);
     for (int y = Region.Top; y < Region.Bottom; ++y) {
+        progress(y - Region.Top);
         const uint8_t* cells = Cells.ReadAddress(Region.Left, y);
         const int end = LiveEnd(cells, Region.Right - Region.Left);
         if (end == 0)
@@ -618,7 +633,11 @@ void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Regio
 void ReadRle(QIODevice& Source, TGame& Game, const TPatternPlacement& Placement)
 {
     TRleReader reader(Placement.Largest);
-    ForEachLine(Source, reader);
+    {
+        const TProgressPart reading(0, 0.9);
+        ForEachLine(Source, reader);
+    }
+    const TProgressPart placing(0.9, 1);
     reader.Finish(Game, Placement.Plane);
 }
 

@@ -49,7 +49,7 @@ class TOptionsSceneryFrame : public TOptionsFrame
     // Only the user's edits are coupled: loading shows the stored size as it is, also when it
     // is not square.
     void EditWidthChange(QLineEdit* Edited);
-    // Raises the message of FieldSizeError when a changed size does not fit in memory.
+    // Raises the message of TFieldSizeCheck when a changed size does not fit in memory.
     void RequireFieldFits(const TSize& Size) const;
     // "Pitch" is enabled exactly while "Visible" is checked.
     void CheckBoxIsRasterClick();

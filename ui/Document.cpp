@@ -1,5 +1,7 @@
 #include "ui/Document.h"
 
+#include "core/Progress.h"
+
 #include <QScopeGuard>
 #include <new>
 
@@ -34,14 +36,17 @@ void TDocument::Change(const QString& Caption, const TChangeScope& Scope,
         return;
     }
     EndStroke();
-    // A change is never refused for memory: when its step cannot be kept, the history is
-    // emptied and the change made all the same.
+    // On a large field keeping the cells for the step is a good part of the work. A change is
+    // never refused for memory: when its step cannot be kept, the history is emptied and the
+    // change made all the same.
     std::unique_ptr<TUndoStep> step;
     try {
+        const TProgressPart keeping(0, 0.3);
         step = std::make_unique<TUndoStep>(Caption, Scope, *FGame, FState);
     } catch (const std::bad_alloc&) {
         FHistory.Clear();
     }
+    const TProgressPart changing(0.3, 1);
     if (opens) {
         // A stroke or a run is in the history from its start on, and grows there.
         if (step) {

@@ -9,6 +9,7 @@
 #include "settings/ErrorReport.h"
 #include "ui/Document.h"
 #include "ui/GifFilm.h"
+#include "ui/LongWork.h"
 #include "ui/ScrollBox.h"
 #include "ui/VisualStyle.h"
 
@@ -23,10 +24,12 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QSlider>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -87,15 +90,22 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     ScrollBox = new TScrollBox(this);
     PaintBox = new TFieldView(ScrollBox, *Document, FOptions);
     PaintBox->WhilePaused = [this](const std::function<void()>& Work) { WhilePaused(Work); };
+    PaintBox->WithProgress = [this](const QString& Label, const std::function<void()>& Work) {
+        WithProgress(Label, false, Work);
+    };
     ScrollBox->SetSurface(PaintBox);
     setCentralWidget(ScrollBox);
 
     CreateActions();
     CreateMenu();
+    CreateRecentMenu();
     CreateToolBar();
+    CreateRunKeys();
     CreateStatusBar();
     CreateFileDialogs();
     connect(Document, &TDocument::Changed, this, [this] { UpdateUndoActions(); });
+    // Whatever changed the field also repaints it: counting there costs one count per picture.
+    connect(PaintBox, &TFieldView::Painted, this, [this] { Guarded([this] { ShowPopulation(); }); });
     setAcceptDrops(true);
     resize(DesignClientSize.width(),
            DesignClientSize.height() + menuBar()->sizeHint().height());
@@ -104,6 +114,7 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         Guarded([this] {
             Options().SaveToRegistry("Options", AppRegistry->Registry());
+            FRecentFiles.SaveToRegistry(AppRegistry->Registry());
             WriteSettingsFile();
         });
     });
@@ -114,6 +125,14 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
 TMainDialog::~TMainDialog()
 {
     TAppRegistry::SetApplicationMainWindow(nullptr);
+}
+
+void TMainDialog::CreateRunKeys()
+{
+    PaintBox->setFocusPolicy(Qt::StrongFocus);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_Space)})
+        new QShortcut(key, ScrollBox, ActionStartStop, &QAction::trigger,
+                      Qt::WidgetWithChildrenShortcut);
 }
 
 void TMainDialog::CreateStatusBar()
@@ -138,10 +157,11 @@ void TMainDialog::CreateStatusBar()
     }
     // The field size and the two counters keep their design widths and grow when a large
     // number needs more, so that no number is ever shown cut.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    StatusPanels[3]->setToolTip("The number of live cells in the field");
 }
 
 void TMainDialog::CreateFileDialogs()
@@ -189,6 +209,8 @@ void TMainDialog::FormCreate()
 
     FOptions = TGameOptions::Defaults();
     FOptions.LoadFromRegistry("Options", AppRegistry->Registry(), &unreadable);
+    FRecentFiles.LoadFromRegistry(AppRegistry->Registry());
+    UpdateRecentMenu();
     QStringList unusable;
     for (const QString& name : unreadable)
         unusable.append(name + ": the stored value cannot be read");
@@ -200,6 +222,7 @@ void TMainDialog::FormCreate()
     }
 
     SetMode(dmPen);
+    PaintBox->setFocus(); // so that F5 and Space start a run right away
 
     CreateGame(unusable);
 
@@ -269,6 +292,7 @@ void TMainDialog::FormDestroy()
     FDestroyed = true;
     SetRunning(false);
     Options().SaveToRegistry("Options", AppRegistry->Registry());
+    FRecentFiles.SaveToRegistry(AppRegistry->Registry());
     AppRegistry->SavePlacement(this, QString());
     WriteSettingsFile();
 }
@@ -397,6 +421,26 @@ void TMainDialog::WhilePaused(const std::function<void()>& Work)
     Work();
     if (wasRunning)
         ActionStartStop->trigger();
+}
+
+bool TMainDialog::WithProgress(const QString& Label, bool Cancellable,
+                               const std::function<void()>& Work)
+{
+    // No generation may step the field while the work holds it: the dialog blocks input to the
+    // window, not its timer.
+    const bool timed = Timer->isActive();
+    Timer->stop();
+    const auto restart = qScopeGuard([this, timed] {
+        if (timed && FRunning)
+            Timer->start();
+    });
+    try {
+        TLongWork progress(this, Label, Cancellable);
+        Work();
+    } catch (const TCancelled&) {
+        return false;
+    }
+    return true;
 }
 
 void TMainDialog::Redraw()

@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QSlider>
 #include <QToolBar>
@@ -45,6 +46,16 @@ protected:
     }
 };
 
+// The platform's keys for Key. Save as has none on a desktop without a theme of its own: it gets
+// the key the common Linux desktops give it.
+QList<QKeySequence> PlatformKeys(QKeySequence::StandardKey Key)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(Key);
+    if (keys.isEmpty() && Key == QKeySequence::SaveAs)
+        keys.append(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    return keys;
+}
+
 } // namespace
 
 // How an action's check state behaves.
@@ -68,6 +79,8 @@ struct TMainDialog::TActionRow
     // Group * 10 + place on the tool bar, groups set apart by separators; 0: not on it.
     int ToolSlot;
     TActionKind Kind = akCommand;
+    // The platform's own shortcut for the command, before those of Shortcuts.
+    QKeySequence::StandardKey StandardKey = QKeySequence::UnknownKey;
 };
 
 const std::vector<TMainDialog::TActionRow>& TMainDialog::ActionTable()
@@ -75,13 +88,14 @@ const std::vector<TMainDialog::TActionRow>& TMainDialog::ActionTable()
     using M = TMainDialog;
     static const std::vector<TActionRow> table = {
         {&M::ActionNew, "ActionNew", "File", "New", "Clear the field", "", &M::ActionNewExecute,
-         111, 11},
+         111, 11, akCommand, QKeySequence::New},
         {&M::ActionOpen, "ActionOpen", "File", "Open...", "Loads a scenery from a bitmap", "",
-         &M::ActionOpenExecute, 112, 12},
+         &M::ActionOpenExecute, 112, 12, akCommand, QKeySequence::Open},
         {&M::ActionOpenAdd, "ActionOpenAdd", "File", "Add...", "", "", &M::ActionOpenAddExecute,
          121, 0},
         {&M::ActionSaveAs, "ActionSaveAs", "File", "Save as...",
-         "Saves the current scenery as a bitmap", "", &M::ActionSaveAsExecute, 113, 13},
+         "Saves the current scenery as a bitmap", "", &M::ActionSaveAsExecute, 113, 13, akCommand,
+         QKeySequence::SaveAs},
         {&M::ActionClose, "ActionClose", "File", "Exit", "Exits the application", "",
          &M::ActionCloseExecute, 131, 0},
         {&M::ActionCopy, "ActionCopy", "Edit", "Copy", "Copy selection as bitmap to clipboard",
@@ -109,9 +123,9 @@ const std::vector<TMainDialog::TActionRow>& TMainDialog::ActionTable()
         {&M::ActionRaster, "ActionRaster", "View", "Raster", "Shows/hides the grid", "",
          &M::ActionRasterExecute, 311, 33, akSwitch},
         {&M::ActionZoomIn, "ActionZoomIn", "View", "Zoom in", "Magnify the field", "",
-         &M::ActionZoomInExecute, 312, 61},
+         &M::ActionZoomInExecute, 312, 61, akCommand, QKeySequence::ZoomIn},
         {&M::ActionZoomOut, "ActionZoomOut", "View", "Zoom out", "Shrink the field", "",
-         &M::ActionZoomOutExecute, 313, 62},
+         &M::ActionZoomOutExecute, 313, 62, akCommand, QKeySequence::ZoomOut},
         {&M::ActionOptions, "ActionOptions", "Tools", "Options...", "Apllication settings", "",
          &M::ActionOptionsExecute, 421, 31},
         {&M::ActionText, "ActionText", "Tools", "Text...", "Text input for text tool", "",
@@ -154,7 +168,8 @@ void TMainDialog::CreateActions()
         action->setProperty("category", row.Category);
         action->setProperty(HintProperty, QString(row.Hint));
         action->setToolTip(row.Hint);
-        action->setShortcuts(QKeySequence::listFromString(row.Shortcuts));
+        action->setShortcuts(PlatformKeys(row.StandardKey) +
+                             QKeySequence::listFromString(row.Shortcuts));
         if (row.Kind != akCommand)
             action->setCheckable(true);
         // A menu entry with a picture shows its check state only on the picture; without it

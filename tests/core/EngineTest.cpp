@@ -4,8 +4,10 @@
 // empty tiles on sparse fields, over many generations, with writes of every kind in between.
 
 #include "core/GameCore.h"
+#include "core/LifeEngine.h"
 #include "core/LifeKernel.h"
 #include "core/LifeReference.h"
+#include "core/WorkPool.h"
 #include "tests/core/CellPicture.h"
 
 #include <cstring>
@@ -15,15 +17,6 @@
 #include <sstream>
 
 namespace {
-
-std::vector<uint8_t> CellsOf(const TGame& Game)
-{
-    std::vector<uint8_t> cells;
-    for (int y = 0; y < Game.Height(); ++y)
-        for (int x = 0; x < Game.Width(); ++x)
-            cells.push_back(Game.GetCellState(x, y));
-    return cells;
-}
 
 // The engine's game and the reference's, given the same field and the same writes.
 class TTwin
@@ -72,9 +65,15 @@ private:
             return ::testing::AssertionFailure()
                    << When << ": ActiveCells " << Fast.ActiveCells() << ", the reference marked "
                    << Marked;
+        // The population the engine kept, before anything looks at the field.
+        const int population = Fast.Population();
         const std::vector<uint8_t> fast = CellsOf(Fast);
         const std::vector<uint8_t> reference = CellsOf(Reference);
         const int w = Fast.Width();
+        if (population != PopulationOf(Reference))
+            return ::testing::AssertionFailure() << When << ": Population " << population
+                                                 << ", the reference has "
+                                                 << PopulationOf(Reference) << " live cells";
         for (size_t i = 0; i < fast.size(); ++i)
             if (fast[i] != reference[i])
                 return ::testing::AssertionFailure()
@@ -112,7 +111,20 @@ protected:
         if (!LifeKernel::Choose(GetParam()))
             GTEST_SKIP() << "this processor does not run these kernels";
     }
-    void TearDown() override { LifeKernel::Choose(LifeKernel::kcBest); }
+    void TearDown() override
+    {
+        LifeKernel::Choose(LifeKernel::kcBest);
+        UseThreads(0);
+        TLifeEngine::SetMaximumStripWidth(1 << 20);
+    }
+
+    // Threads 1: one band. More: that many bands (if the field has enough tile rows), however
+    // few cells each computes.
+    static void UseThreads(int Threads)
+    {
+        TWorkPool::SetThreads(Threads);
+        TLifeEngine::SetMinimumBandTiles(Threads > 1 ? 1 : 256);
+    }
 };
 
 std::string Describe(int Width, int Height, bool Wrapping)
@@ -144,14 +156,18 @@ TEST_P(EngineIdentity, RandomFieldsOfEveryWidth)
             }
 }
 
-// Sizes on every boundary the engine has: tiles (64 x 16 cells) and words of 64 tiles (4096
-// cells), one cell short, exact and one past; with live cells and marks on all four edges.
+// Sizes on every boundary the engine has: tiles (64 x 16 cells), words of 64 tiles (4096
+// cells), bands (of whole tile rows) and strips (here 4096 cells wide), one cell short, exact and
+// one past; with live cells and marks on all four edges.
 TEST_P(EngineIdentity, FieldsOnEveryBoundaryWithCellsOnEveryEdge)
 {
     std::mt19937 random(2033);
+    for (bool split : {false, true})
     for (int w : {1, 2, 63, 64, 65, 4031, 4032, 4033, 4095, 4096, 4097, 8193})
         for (int h : {1, 2, 15, 16, 17, 33})
             for (bool wrapping : {false, true}) {
+                UseThreads(split ? 3 : 1);
+                TLifeEngine::SetMaximumStripWidth(split ? 4096 : 1 << 20);
                 TTwin twin({w, h}, wrapping);
                 std::vector<std::pair<TPoint, uint8_t>> cells;
                 auto put = [&](int x, int y) {
@@ -169,7 +185,8 @@ TEST_P(EngineIdentity, FieldsOnEveryBoundaryWithCellsOnEveryEdge)
                         g.SetCellState(at.X, at.Y, value);
                 });
                 for (bool shown : {false, true, false})
-                    ASSERT_TRUE(twin.Generation(shown)) << Describe(w, h, wrapping);
+                    ASSERT_TRUE(twin.Generation(shown))
+                        << Describe(w, h, wrapping) << (split ? " in bands and strips" : "");
             }
 }
 
@@ -267,6 +284,77 @@ TEST_P(EngineIdentity, SparseFieldsWithWritesInBetween)
     }
 }
 
+namespace {
+
+// Still lifes and period-2 oscillators, the most of any settled field.
+const TCellPicture Block = {"11", "11"};
+const TCellPicture Beehive = {".11.", "1..1", ".11."};
+const TCellPicture Toad = {".111", "111."};
+const TCellPicture Beacon = {"11..", "11..", "..11", "..11"};
+const TCellPicture Acorn = {".1.....", "...1...", "11..111"};
+
+// A field 200 x 100: 4 x 7 tiles, the last column and row of tiles partial, so that bands of
+// a few tile rows meet inside it.
+struct TLongRun
+{
+    const char* Name;
+    int Generations;
+    std::function<void(TGame&, std::mt19937&)> SetUp;
+};
+
+const std::vector<TLongRun> LongRuns = {
+    {"soup settling into ash", 200,
+     [](TGame& g, std::mt19937& random) {
+         for (int y = 15; y < 85; ++y)
+             for (int x = 20; x < 180; ++x)
+                 g.SetCellState(x, y, random() % 3 == 0);
+     }},
+    {"still lifes and oscillators across tile and band edges", 20,
+     [](TGame& g, std::mt19937&) {
+         const std::pair<const TCellPicture*, TPoint> placed[] = {
+             {&Blinker, {62, 15}}, {&Blinker, {127, 47}}, {&Toad, {63, 31}},
+             {&Beacon, {150, 14}}, {&Block, {191, 63}},   {&Beehive, {10, 78}},
+             {&Blinker, {197, 50}}, {&Toad, {0, 98}},     {&Beacon, {196, 0}},
+         };
+         for (const auto& [picture, at] : placed)
+             DrawPicture(g, *picture, at.X, at.Y);
+     }},
+    {"gliders crossing tile, band and field edges", 250,
+     [](TGame& g, std::mt19937&) {
+         DrawPicture(g, Glider, 60, 12);
+         DrawPicture(g, Glider, 150, 60);
+         DrawPicture(g, GliderUpLeft, 100, 90);
+         DrawPicture(g, GliderUpLeft, 180, 30);
+         DrawPicture(g, Blinker, 120, 80);
+     }},
+    {"an acorn growing over many tiles", 200,
+     [](TGame& g, std::mt19937&) { DrawPicture(g, Acorn, 100, 50); }},
+};
+
+} // namespace
+
+// Many generations with skipping at work: the engine computes only tiles whose surroundings
+// changed, on one thread and in several bands, and must still match the reference pass by pass,
+// marks, counts and population.
+TEST_P(EngineIdentity, LongRunsOnOneThreadAndInBands)
+{
+    for (const TLongRun& run : LongRuns)
+        for (int threads : {1, 3})
+            for (bool wrapping : {false, true}) {
+                UseThreads(threads);
+                std::mt19937 random(77);
+                TTwin twin({200, 100}, wrapping);
+                twin.Write([&](TGame& g) {
+                    std::mt19937 same = random;
+                    run.SetUp(g, same);
+                });
+                for (int generation = 0; generation < run.Generations; ++generation)
+                    ASSERT_TRUE(twin.Generation(generation % 7 == 3))
+                        << run.Name << ", " << threads << " thread(s), "
+                        << (wrapping ? "wrapping" : "bordered") << ", generation " << generation;
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, EngineIdentity,
                          ::testing::Values(LifeKernel::kcAvx512, LifeKernel::kcAvx2,
                                            LifeKernel::kcPortable),
@@ -275,3 +363,46 @@ INSTANTIATE_TEST_SUITE_P(Kernels, EngineIdentity,
                                     : info.param == LifeKernel::kcAvx2 ? "Avx2"
                                                                        : "Portable";
                          });
+
+// The widest field there is: every column index, tile end and strip edge must stay within int.
+// Cells at both ends, which meet when the field wraps, and around the first strip edge; the same
+// cells on a 22-cell field (eight dead cells between the groups, more than two generations
+// reach) must behave alike.
+TEST(EngineHugeWidth, MatchesANarrowFieldWithTheSameNeighbourhoods)
+{
+    constexpr int Width = 2147483644;
+    constexpr int StripEdge = 1 << 20;
+    const std::pair<int, int> columns[] = {{0, 0},
+                                           {1, 1},
+                                           {StripEdge - 1, 10},
+                                           {StripEdge, 11},
+                                           {Width - 2, 20},
+                                           {Width - 1, 21}};
+    // Wrapping only: a look at every cell of a 2 GB field costs seconds, and wrapping reaches
+    // the most code (both ends meet).
+    for (bool wrapping : {true}) {
+        TGame huge;
+        huge.SetSize({Width, 1});
+        huge.SetWrapping(wrapping);
+        TGame narrow;
+        narrow.SetSize({22, 1});
+        narrow.SetWrapping(wrapping);
+        for (const auto& [far, near] : columns) {
+            huge.SetCellState(far, 0, 1);
+            narrow.SetCellState(near, 0, 1);
+        }
+        // Two live cells side by side, on a row of height 1: each has its neighbour once, or
+        // three times when the field wraps (the row above and below is the row itself).
+        for (int generation = 0; generation < 2; ++generation) {
+            huge.Pass1();
+            narrow.Pass1();
+            ASSERT_EQ(huge.ActiveCells(), narrow.ActiveCells());
+            huge.Pass2();
+            narrow.Pass2();
+            ASSERT_EQ(huge.Population(), narrow.Population());
+            for (const auto& [far, near] : columns)
+                ASSERT_EQ(huge.GetCellState(far, 0), narrow.GetCellState(near, 0))
+                    << "column " << far << (wrapping ? ", wrapping" : ", bordered");
+        }
+    }
+}

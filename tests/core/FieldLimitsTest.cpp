@@ -18,23 +18,23 @@ TEST(FieldLimits, AFieldFitsWhenItsAlignedRowsFitTheLimit)
                          {{100000, 100000}, INT_MAX, false},
                          {{INT_MAX, INT_MAX}, INT_MAX, false},
                          {{46340, 46340}, INT_MAX, true}}) {
-        EXPECT_EQ(FieldSizeError(c.size, c.limit).isEmpty(), c.fits)
+        EXPECT_EQ(TFieldSizeCheck(c.limit).Error(c.size.cx, c.size.cy).isEmpty(), c.fits)
             << c.size.cx << "x" << c.size.cy << " within " << c.limit;
     }
 }
 
 TEST(FieldLimits, TheMessageNamesTheLimitThatAppliesAndTheLargestSquareThatFits)
 {
-    EXPECT_EQ(FieldSizeError({100000, 100000}, 1000000),
+    EXPECT_EQ(TFieldSizeCheck(1000000).Error(100000, 100000),
               "A field of 100000 x 100000 cells does not fit in the memory of this machine; the "
               "largest square field it can make is 1000 x 1000 (1000000 cells).");
     // With memory to spare, the bound is the program's own.
-    EXPECT_EQ(FieldSizeError({46341, 46341}, FieldByteLimit(qsizetype(64) << 30)),
+    EXPECT_EQ(TFieldSizeCheck(FieldByteLimit(qsizetype(64) << 30)).Error(46341, 46341),
               "A field of 46341 x 46341 cells is larger than any field this program makes (at "
               "most 2147483647 bytes); the largest square field it can make is 46340 x 46340 "
               "(2147395600 cells).");
     // 1003 x 1003 cells would fit as bytes, but its rows take 1004 bytes each: 1007012 bytes.
-    EXPECT_TRUE(FieldSizeError({5000, 1000}, 1003 * 1003).contains("is 1002 x 1002"));
+    EXPECT_TRUE(TFieldSizeCheck(1003 * 1003).Error(5000, 1000).contains("is 1002 x 1002"));
 }
 
 TEST(FieldLimits, HalfTheFreeMemoryAndNeverTwoToTheThirtyOneBytes)

@@ -2,6 +2,9 @@
 #include "tests/TestSupport.h"
 #include "tests/core/CellPicture.h"
 
+#include <QTemporaryDir>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(Game, StartsAs100By100EmptyFieldWithItsOwnColours)
@@ -99,4 +102,73 @@ TEST(Game, CommentsAreTheGamesOwnListAndTheSetterCopies)
     game.SetComments(mine);
     mine.append("z");
     EXPECT_EQ(game.Comments(), (QStringList{"x", "y"}));
+}
+
+namespace {
+
+void RunGenerations(TGame& Game, int Count)
+{
+    for (int g = 0; g < Count; ++g) {
+        Game.Pass1();
+        Game.Pass2();
+    }
+}
+
+struct TPopulationStep
+{
+    const char* What;
+    std::function<void(TGame&)> Change;
+};
+
+} // namespace
+
+// The population after every kind of change, one after the other on the same game, against a
+// count of the cells in states 1 and 2.
+TEST(GamePopulation, MatchesACountAfterEveryKindOfChange)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("pattern.cells");
+    const std::vector<TPopulationStep> steps = {
+        {"a new game", [](TGame&) {}},
+        {"a glider and an R-pentomino drawn with the pen",
+         [](TGame& g) {
+             DrawPicture(g, {".1.", "..1", "111"}, 5, 5);
+             DrawPicture(g, {".11", "11.", ".1."}, 60, 40);
+         }},
+        {"ten generations", [](TGame& g) { RunGenerations(g, 10); }},
+        {"the first pass, its marks not looked at", [](TGame& g) { g.Pass1(); }},
+        {"the marks looked at", [](TGame& g) { (void)g.GetCellState(0, 0); }},
+        {"the second pass", [](TGame& g) { g.Pass2(); }},
+        {"a region moved", [](TGame& g) { g.MoveRect({50, 30, 80, 60}, {10, 60}, true); }},
+        {"a region copied", [](TGame& g) { g.MoveRect({0, 50, 40, 90}, {55, 5}, false); }},
+        {"a region turned", [](TGame& g) { g.Transform({0, 50, 40, 90}, trLeft); }},
+        {"a region cleared", [](TGame& g) { g.Clear(TRect{0, 0, 30, 100}); }},
+        {"marks and a foreign value brought in",
+         [](TGame& g) {
+             g.SetCellState(90, 90, 2);
+             g.SetCellState(91, 90, 2);
+             g.SetCellState(92, 91, 3);
+             g.SetCellState(93, 93, 7);
+         }},
+        {"a generation over them", [](TGame& g) { RunGenerations(g, 1); }},
+        {"a row written through the pixel memory",
+         [](TGame& g) { std::memset(g.Bitmap().Memory() + 3 * g.Bitmap().BytesPerLine(), 1, 40); }},
+        {"saved and opened again",
+         [&](TGame& g) {
+             g.SaveToFile(file);
+             g.Clear();
+             g.LoadFromFile(file);
+         }},
+        {"a hundred generations, wrapping",
+         [](TGame& g) {
+             g.SetWrapping(true);
+             RunGenerations(g, 100);
+         }},
+        {"resized", [](TGame& g) { g.SetSize({70, 80}); }},
+    };
+    TGame game;
+    for (const TPopulationStep& step : steps) {
+        step.Change(game);
+        ASSERT_EQ(game.Population(), PopulationOf(game)) << "after " << step.What;
+    }
 }

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace {
 
@@ -301,5 +304,79 @@ TEST_F(CommandTest, OpenLeavesAPendingPassPendingAndTheNextStepOnlyCommits)
         EXPECT_EQ(Cell(1, 0), 1) << name; // the glider as it was loaded, not its next phase
         EXPECT_EQ(Cell(2, 1), 1) << name;
         Window->ActionNew->trigger();
+    }
+}
+
+// Copy and Cut put the region as text too; Paste takes pattern text where no block of cells is
+// on the clipboard, at the place a block would go.
+TEST_F(CommandTest, RegionsTravelAsPatternTextToo)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    SetCells({{11, 10}, {12, 11}, {10, 12}, {11, 12}, {12, 12}});
+    Window->ActionSelectMode->trigger();
+    Drag({10, 10}, {13, 13});
+    Window->ActionCopy->trigger();
+    EXPECT_TRUE(clipboard->mimeData()->hasFormat("CF_CELLS"));
+    const QString copied = clipboard->text();
+    EXPECT_EQ(copied, "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+
+    struct TCase
+    {
+        QString text;
+        TRect selection; // after the paste at (30, 40)
+    };
+    const TCase cases[] = {
+        {copied, {30, 40, 33, 43}},
+        {"\r\n  #N Glider\r\n#C by hand\r\nx = 3, y = 3, rule = 23/3\r\nbo$2bo$3o!\r\n",
+         {30, 40, 33, 43}},
+        {"!Name: Glider\n.O.\n..O\nOOO\n", {30, 40, 33, 43}},
+        // Cut to the right edge, as a block would be.
+        {"x = 80, y = 3\nbo$2bo$3o!", {30, 40, 100, 43}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Window->ActionNew->trigger();
+        clipboard->setText(c.text);
+        Press({30, 40});
+        Release({30, 40});
+        Window->ActionPaste->trigger();
+        EXPECT_EQ(Window->Selection(), c.selection);
+        EXPECT_EQ(LiveCells(), 5);
+        for (TPoint cell : {TPoint{31, 40}, TPoint{32, 41}, TPoint{30, 42}, TPoint{32, 42}})
+            EXPECT_EQ(Cell(cell.X, cell.Y), 1) << cell.X << "," << cell.Y;
+    }
+
+    // Text that is no pattern does nothing, as an empty clipboard does.
+    clipboard->setText("Have a look at this glider!");
+    Window->ActionNew->trigger();
+    Press({30, 40});
+    Release({30, 40});
+    Window->ActionPaste->trigger();
+    EXPECT_EQ(Window->Selection(), (TRect{30, 40, 30, 40}));
+    EXPECT_EQ(LiveCells(), 0);
+}
+
+TEST_F(CommandTest, PatternTextThatCannotBePastedSaysWhy)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"x = 3, y = 1, rule = B36/S23\n3o!", "\"B36/S23\""},
+        {"x = 200, y = 1\n200o!",
+         "The pattern of 200 x 1 cells is larger than the field of 100 x 100 cells."},
+    };
+    SetCells({{5, 5}});
+    for (const auto& [text, says] : cases) {
+        QGuiApplication::clipboard()->setText(text);
+        Window->ActionSelectMode->trigger();
+        Press({30, 40});
+        Release({30, 40});
+        QString shown;
+        WhenModal<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        });
+        Window->ActionPaste->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+        EXPECT_TRUE(shown.contains(says)) << shown.toStdString();
+        EXPECT_EQ(LiveCells(), 1);
     }
 }

@@ -86,6 +86,7 @@ class UndoTest : public FileFieldTest
 public:
     // For the table of cases, whose actions are written as functions of the test.
     using FieldTest::Drag;
+    using FieldTest::LiveCells;
     using FieldTest::Move;
     using FieldTest::Press;
     using FieldTest::Release;

@@ -82,6 +82,10 @@ public:
     // Runs Work with its progress shown under Label, as the window does it for long commands.
     std::function<void(const QString&, const std::function<void()>&)> WithProgress;
 
+signals:
+    // After every repaint of the field.
+    void Painted();
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     // Presses arrive here also for the second press of a double click (the event says which).

@@ -104,6 +104,8 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     CreateStatusBar();
     CreateFileDialogs();
     connect(Document, &TDocument::Changed, this, [this] { UpdateUndoActions(); });
+    // Whatever changed the field also repaints it: counting there costs one count per picture.
+    connect(PaintBox, &TFieldView::Painted, this, [this] { Guarded([this] { ShowPopulation(); }); });
     setAcceptDrops(true);
     resize(DesignClientSize.width(),
            DesignClientSize.height() + menuBar()->sizeHint().height());
@@ -155,10 +157,11 @@ void TMainDialog::CreateStatusBar()
     }
     // The field size and the two counters keep their design widths and grow when a large
     // number needs more, so that no number is ever shown cut.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    StatusPanels[3]->setToolTip("The number of live cells in the field");
 }
 
 void TMainDialog::CreateFileDialogs()

@@ -179,6 +179,8 @@ private:
     void ActionStartStopExecute();
     void ActionStepExecute();
     void ShowCounters();
+    // Status panel 3: the live cells, as the field was last painted.
+    void ShowPopulation();
 
     // File and edit commands, Undo and Redo (MainDlgCommands.cpp).
     std::unique_ptr<TGame> LoadGame(const QString& FileName) const;

@@ -1,7 +1,9 @@
 // Undo and Redo: each kind of change is one step that Undo takes back byte for byte, with the
 // field's size, the pattern's name and comments, the edges and the selection, and that Redo
-// brings back; runs, the memory budget and the Edit menu's entries.
+// brings back, with the population shown after each; runs, the memory budget and the Edit
+// menu's entries.
 
+#include "tests/core/CellPicture.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Document.h"
 
@@ -67,9 +69,7 @@ public:
         const TGame& game = Window->Game();
         TDocumentPicture p;
         p.Size = game.Size();
-        for (int y = 0; y < game.Height(); ++y)
-            for (int x = 0; x < game.Width(); ++x)
-                p.Cells.push_back(game.GetCellState(x, y));
+        p.Cells = CellsOf(game);
         const TGameOptions options = Window->Options();
         p.Name = options.Name;
         p.Description = options.Comments;
@@ -89,6 +89,7 @@ public:
                 const uint32_t r = random() % 100;
                 game.SetCellState(x, y, r < 3 ? 2 : r < 6 ? 3 : r < 36 ? 1 : 0);
             }
+        Window->PaintBox->Redraw();
     }
 
     void Describe(const QString& Name, const QString& Comments)
@@ -124,6 +125,18 @@ public:
     }
 
     const TUndoHistory& History() const { return Window->Document->History(); }
+
+    // Status panel 3 shows the live cells once the field is painted again.
+    void ExpectPopulationShown(const char* When)
+    {
+        const int live = PopulationOf(Window->Game());
+        const auto shown = [this] {
+            QString text = Panel(*Window, 3);
+            return text.startsWith("Population ") ? text.mid(11).remove(' ').toInt() : -1;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == live; }, 5000))
+            << When << ": shows \"" << Panel(*Window, 3).toStdString() << "\", counted " << live;
+    }
 };
 
 const QByteArray Glider = "#N Glider\n#C drifts\n#C south-east\nx = 3, y = 3, rule = B3/S23\n"
@@ -268,15 +281,18 @@ TEST_F(UndoTest, EveryKindOfChangeIsOneStepThatUndoAndRedoTakeBackAndBringBack)
         ASSERT_NE(Differences(before, after), "") << "the action changed nothing";
         EXPECT_EQ(History().UndoCount(), steps + 1);
         EXPECT_EQ(Window->ActionUndo->text(), "Undo " + c.step);
+        ExpectPopulationShown("after the change");
 
         Window->ActionUndo->trigger();
         EXPECT_EQ(Differences(Picture(), before), "");
+        ExpectPopulationShown("after Undo");
         EXPECT_EQ(Window->ActionRedo->text(), "Redo " + c.step);
         EXPECT_EQ(Panel(*Window, 0), QString("%1x%2").arg(before.Size.cx).arg(before.Size.cy));
 
         Window->ActionRedo->trigger();
         EXPECT_EQ(Differences(Picture(), after), "");
         EXPECT_FALSE(Window->ActionRedo->isEnabled());
+        ExpectPopulationShown("after Redo");
     }
 }
 

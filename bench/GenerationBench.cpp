@@ -106,16 +106,29 @@ void Generation(TGame& Game)
     Game.Pass2();
 }
 
-void EngineSoup(benchmark::State& State, int Side, bool Wrapping)
+void SoupGenerations(benchmark::State& State, int Side, bool Wrapping, bool ReadPopulation)
 {
     const auto game = MakeGame(Side, Side, Wrapping);
     FillSoup(*game);
     for (auto _ : State) {
         Generation(*game);
         benchmark::DoNotOptimize(game->ActiveCells());
+        // The window's status bar reads the population after every painted generation.
+        if (ReadPopulation)
+            benchmark::DoNotOptimize(game->Population());
     }
     State.SetItemsProcessed(State.iterations());
     State.SetLabel("items/s = generations/s");
+}
+
+void EngineSoup(benchmark::State& State, int Side, bool Wrapping)
+{
+    SoupGenerations(State, Side, Wrapping, false);
+}
+
+void EngineSoupAndPopulation(benchmark::State& State, int Side)
+{
+    SoupGenerations(State, Side, false, true);
 }
 
 void ReferenceSoup(benchmark::State& State, int Side, bool Wrapping)
@@ -395,6 +408,8 @@ void RegisterAll()
         ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("Generation/Engine/wrapping", EngineSoup, 2048, true)
         ->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("Generation/Engine/population", EngineSoupAndPopulation, 2048)
+        ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("Generation/Reference/bordered", ReferenceSoup, 2048, false)
         ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("Generation/Reference/wrapping", ReferenceSoup, 2048, true)
@@ -476,6 +491,8 @@ int main(int argc, char** argv)
          "Generation/Engine/bordered", "target: at least 150"},
         {"reference / engine, wrapping", "Generation/Reference/wrapping",
          "Generation/Engine/wrapping", "target: at least 150"},
+        {"engine with / without the population read", "Generation/Engine/population",
+         "Generation/Engine/bordered", "target: at most 1.03"},
         {"engine bordered / engine wrapping", "Generation/Engine/bordered",
          "Generation/Engine/wrapping", "target: 0.9 to 1.1"},
         {"soup / gun and gliders, 4096 x 4096", "Sparse/Soup/4096", "Sparse/GunAndGliders/4096",

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/FieldLimits.h"
 #include "core/PalBmp.h"
+#include "core/Progress.h"
 
 #include <QIODevice>
 #include <QImageReader>
@@ -139,11 +140,18 @@ void ReadOwnKind(QIODevice& Source, const TBmpHeaders& H, TPaletteBitmap& Field)
     loaded.SetSize(int(H.Width), int(H.Rows()));
     if (!Source.seek(H.PixelOffset))
         RaiseTruncated();
-    if (H.Height > 0)
-        ReadExactly(Source, loaded.Memory(), loaded.MemorySize());
-    else
-        for (int y = 0; y < loaded.Height(); ++y)
-            ReadExactly(Source, loaded.GetAddress(0, y), loaded.BytesPerLine());
+    // Rows are read in pieces of about a megabyte between reports; the field is not touched yet.
+    const qsizetype rowBytes = loaded.BytesPerLine();
+    const int rowsPerPiece = int(std::clamp<qint64>(ProgressGranularity() / rowBytes, 1, INT_MAX));
+    for (int y = 0; y < loaded.Height(); y += rowsPerPiece) {
+        ReportStoppable(y, loaded.Height());
+        const int rows = std::min(rowsPerPiece, loaded.Height() - y);
+        if (H.Height > 0) // bottom-up, as the memory holds them
+            ReadExactly(Source, loaded.Memory() + qsizetype(y) * rowBytes, rows * rowBytes);
+        else
+            for (int r = y; r < y + rows; ++r)
+                ReadExactly(Source, loaded.GetAddress(0, r), rowBytes);
+    }
     Field.Assign(std::move(loaded));
 }
 

@@ -1,6 +1,7 @@
 #include "core/BmpRunLength.h"
 
 #include "core/Exception.h"
+#include "core/Progress.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -35,6 +36,9 @@ class TByteSource
   private:
     bool Refill()
     {
+        // The picture is decoded aside from the field: the reader may stop here.
+        if (!FSource.isSequential())
+            ReportStoppable(FSource.pos(), FSource.size());
         const qint64 got = FSource.read(FBlock.data(), FBlock.size());
         FNext = 0;
         FEnd = std::max<qint64>(got, 0);

@@ -3,6 +3,7 @@
 #include "core/FieldLimits.h"
 #include "core/FileAccess.h"
 #include "core/GameCore.h"
+#include "core/Progress.h"
 #include "core/TextLines.h"
 #include "settings/StrFns.h"
 
@@ -188,8 +189,10 @@ class TPackedRows
     {
         qint64 at = 0;
         int y = 0;
+        TRowProgress progress(Field.Height(), Field.Width(), false);
         for (const TRun& run : FRuns)
             for (qint64 n = 0; n < run.Count; ++n, ++y) {
+                progress(y);
                 UnpackRow(at, run.Length, Field.GetAddress(0, y), Field.Width());
                 at += run.Length;
             }
@@ -375,7 +378,10 @@ namespace {
 void ReadCellsText(QIODevice& Source, TGame& Game)
 {
     TCellsReader reader;
-    ForEachLine(Source, reader);
+    {
+        const TProgressPart reading(0, 0.9);
+        ForEachLine(Source, reader);
+    }
     if (!reader.Valid) {
         Game.SetName({});
         throw Exception("Invalid file.");
@@ -387,6 +393,7 @@ void ReadCellsText(QIODevice& Source, TGame& Game)
     Game.Reset({int(reader.Rows.Width()), int(reader.Rows.Rows())});
     Game.SetName(reader.Name);
     Game.SetComments(reader.Comments);
+    const TProgressPart unpacking(0.9, 1);
     if (reader.Rows.Rows() > 0)
         reader.Rows.Unpack(Game.Bitmap());
 }
@@ -440,7 +447,9 @@ void WriteCellsText(const TGame& Game, const std::function<void(QByteArrayView)>
     const qsizetype rowBytes = qsizetype(width) + 2;
     QByteArray chunk;
     chunk.reserve(std::min(std::max(ChunkSize, rowBytes) + rowBytes, rowBytes * Game.Height()));
+    TRowProgress progress(Game.Height(), width, true);
     for (int y = 0; y < Game.Height(); ++y) {
+        progress(y);
         AppendCellsRow(chunk, Game.Bitmap().ReadAddress(0, y), width);
         chunk.append("\r\n");
         if (chunk.size() >= ChunkSize) {

@@ -1,6 +1,7 @@
 #include "core/FieldSnapshot.h"
 
 #include "core/GameCore.h"
+#include "core/Progress.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,9 @@ TCellBlock TCellBlock::Take(const TRasterView& Field, const TRect& Area)
     // Past this many cells in other states the lists cost more than the cells themselves.
     const qsizetype otherLimit = qsizetype(w) * h / 8;
     b.FAlive.resize(size_t(rowBytes * h));
+    TRowProgress progress(h, w, false);
     for (int y = 0; y < h; ++y) {
+        progress(y);
         const uint8_t* row = Field.Row(Area.Top + y) + Area.Left;
         uint8_t* bits = b.FAlive.data() + y * rowBytes;
         const auto other = [&](int x) {
@@ -101,7 +104,9 @@ void TCellBlock::Put(const TRasterView& Field, TPoint At) const
     }
     const qsizetype rowBytes = (w + 7) / 8;
     const std::array<uint64_t, 256>& unpack = UnpackTable();
+    TRowProgress progress(FHeight, w, false);
     for (int y = 0; y < FHeight; ++y) {
+        progress(y);
         uint8_t* cells = row(y);
         const uint8_t* bits = FAlive.data() + y * rowBytes;
         int x = 0;

@@ -1,6 +1,7 @@
 #include "core/GameCore.h"
 
 #include "core/LifeEngine.h"
+#include "core/Progress.h"
 #include "core/Raster.h"
 
 #include <algorithm>
@@ -215,9 +216,16 @@ void TGame::Paste(int x, int y, const QImage& Bmp)
 
 void TGame::MoveRect(const TRect& Src, TPoint Dst, bool Clear)
 {
-    const std::unique_ptr<TPaletteBitmap> block = CreateCopy(Src);
-    if (Clear)
+    std::unique_ptr<TPaletteBitmap> block;
+    {
+        const TProgressPart copying(0, 0.4);
+        block = CreateCopy(Src);
+    }
+    if (Clear) {
+        const TProgressPart clearing(0.4, 0.6);
         this->Clear(Src);
+    }
+    const TProgressPart placing(0.6, 1);
     Copy(*block, Dst);
 }
 
@@ -234,8 +242,15 @@ TRect TGame::Transform(const TRect& ARect, TTransformation Transformation)
     const bool quarterTurn = Transformation == trLeft || Transformation == trRight;
     const std::unique_ptr<TPaletteBitmap> turned =
         quarterTurn ? CreateCompatibleBitmap(h, w) : CreateCompatibleBitmap(w, h);
-    Raster::Transform(turned->View(), FCells->View(), block, Transformation);
-    Clear(block);
+    {
+        const TProgressPart turning(0, 0.6);
+        Raster::Transform(turned->View(), FCells->View(), block, Transformation);
+    }
+    {
+        const TProgressPart clearing(0.6, 0.7);
+        Clear(block);
+    }
+    const TProgressPart placing(0.7, 1);
     Copy(*turned, {block.Left, block.Top});
     return {block.Left, block.Top, block.Left + turned->Width(), block.Top + turned->Height()};
 }

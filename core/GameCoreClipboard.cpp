@@ -3,6 +3,7 @@
 // instance serves the block for as long as it runs.
 
 #include "core/GameCore.h"
+#include "core/Progress.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -110,10 +111,13 @@ void TGame::CopyFromClipboard(WId /*hWnd*/, TRect& Dst)
     columns = std::min(columns, Width() - left);
     rows = std::min(rows, Height() - top);
 
+    TRowProgress progress(rows, columns, false);
     if (columns > 0)
-        for (qint64 k = 0; k < rows; ++k)
+        for (qint64 k = 0; k < rows; ++k) {
+            progress(k);
             std::memcpy(FCells->GetAddress(int(left), int(top + k)),
                         block.constData() + first + k * w, columns);
+        }
     Dst.Left = int(left);
     Dst.Top = int(top);
     Dst.Right = int(left + columns);

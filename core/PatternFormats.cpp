@@ -4,9 +4,11 @@
 #include "core/CellsFile.h"
 #include "core/FileAccess.h"
 #include "core/GameCore.h"
+#include "core/Progress.h"
 #include "core/RleFile.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -39,10 +41,19 @@ void ReadBitmap(QIODevice& Source, TGame& Game, const TPatternPlacement&)
     ReadBmpFile(Source, Game.Bitmap());
 }
 
+// The pixel rows go as they lie in memory, in pieces of about a megabyte between reports.
 void WriteBitmap(const TGame& Game, const TByteSink& Write)
 {
-    Write(BmpFileHeaders(Game.Bitmap()));
-    Write(QByteArrayView(Game.Bitmap().Memory(), Game.Bitmap().MemorySize()));
+    const TPaletteBitmap& bitmap = Game.Bitmap();
+    Write(BmpFileHeaders(bitmap));
+    const qsizetype rowBytes = bitmap.BytesPerLine();
+    const qsizetype rowsPerPiece = std::max<qsizetype>(ProgressGranularity() / rowBytes, 1);
+    const auto* memory = reinterpret_cast<const char*>(bitmap.Memory());
+    for (qsizetype row = 0; row < bitmap.Height(); row += rowsPerPiece) {
+        ReportStoppable(row, bitmap.Height());
+        const qsizetype rows = std::min<qsizetype>(rowsPerPiece, bitmap.Height() - row);
+        Write(QByteArrayView(memory + row * rowBytes, rows * rowBytes));
+    }
 }
 
 void ReadRleFormat(QIODevice& Source, TGame& Game, const TPatternPlacement& Placement)

@@ -1,5 +1,7 @@
 #include "core/Raster.h"
 
+#include "core/Progress.h"
+
 #include <QImage>
 #include <algorithm>
 #include <cstring>
@@ -32,8 +34,11 @@ void FillRect(const TRasterView& Dst, const TRect& Rect, uint8_t Index)
     const TRect r = Intersect(Dst.Bounds(), Rect);
     if (IsEmpty(r))
         return;
-    for (int y = r.Top; y < r.Bottom; ++y)
+    TRowProgress progress(r.Height(), r.Width(), false);
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        progress(y - r.Top);
         std::memset(Dst.Row(y) + r.Left, Index, r.Width());
+    }
 }
 
 namespace {
@@ -60,9 +65,12 @@ void CopyRect(const TRasterView& Dst, TPoint At, const TRasterView& Src, TRect S
         return;
     const int srcLeft = SrcRect.Left + (target.Left - At.X);
     const int srcTop = SrcRect.Top + (target.Top - At.Y);
-    for (int y = target.Top; y < target.Bottom; ++y)
+    TRowProgress progress(target.Height(), target.Width(), false);
+    for (int y = target.Top; y < target.Bottom; ++y) {
+        progress(y - target.Top);
         std::memmove(Dst.Row(y) + target.Left, Src.Row(srcTop + y - target.Top) + srcLeft,
                      target.Width());
+    }
 }
 
 void CopyRectScaled(const TRasterView& Dst, TPoint At, const TRasterView& Src, TRect SrcRect,
@@ -142,7 +150,9 @@ void CopyTrueColor(const TRasterView& Dst, TPoint At, const QImage& Src, const u
                            : Src.convertToFormat(QImage::Format_RGB32);
     uint32_t lastRgb = 0;
     uint8_t lastIndex = IndexOfColor(0, Table, Count, SearchCount);
+    TRowProgress progress(target.Height(), target.Width(), false);
     for (int y = target.Top; y < target.Bottom; ++y) {
+        progress(y - target.Top);
         const auto* in = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y - At.Y));
         uint8_t* out = Dst.Row(y);
         for (int x = target.Left; x < target.Right; ++x) {
@@ -156,21 +166,59 @@ void CopyTrueColor(const TRasterView& Dst, TPoint At, const QImage& Src, const u
     }
 }
 
-void Transform(const TRasterView& Dst, const TRasterView& Src, const TRect& SrcRect,
-               TTransformation Transformation)
+namespace {
+
+// A quarter turn goes in tiles of this many rows and columns, so that the rows it reads and the
+// rows it writes stay in the cache: row by row, each pixel written would land in a row of its own.
+constexpr int TurnTile = 64;
+
+// trLeft: (c, r) -> (r, w - 1 - c); trRight: (c, r) -> (h - 1 - r, c).
+void QuarterTurn(const TRasterView& Dst, const TRasterView& Src, const TRect& SrcRect, bool Left)
 {
     const int w = SrcRect.Width();
     const int h = SrcRect.Height();
+    TRowProgress progress(h, w, false);
+    const uint8_t* in[TurnTile];
+    for (int r0 = 0; r0 < h; r0 += TurnTile) {
+        progress(r0);
+        const int rows = std::min(TurnTile, h - r0);
+        for (int i = 0; i < rows; ++i)
+            in[i] = Src.Row(SrcRect.Top + r0 + i) + SrcRect.Left;
+        for (int c0 = 0; c0 < w; c0 += TurnTile) {
+            const int c1 = std::min(c0 + TurnTile, w);
+            for (int c = c0; c < c1; ++c) {
+                if (Left) {
+                    uint8_t* out = Dst.Row(w - 1 - c) + r0;
+                    for (int i = 0; i < rows; ++i)
+                        out[i] = in[i][c];
+                } else {
+                    uint8_t* out = Dst.Row(c) + (h - 1 - r0);
+                    for (int i = 0; i < rows; ++i)
+                        out[-i] = in[i][c];
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void Transform(const TRasterView& Dst, const TRasterView& Src, const TRect& SrcRect,
+               TTransformation Transformation)
+{
+    if (Transformation == trLeft || Transformation == trRight) {
+        QuarterTurn(Dst, Src, SrcRect, Transformation == trLeft);
+        return;
+    }
+    const int w = SrcRect.Width();
+    const int h = SrcRect.Height();
+    TRowProgress progress(h, w, false);
     for (int r = 0; r < h; ++r) {
+        progress(r);
         const uint8_t* in = Src.Row(SrcRect.Top + r) + SrcRect.Left;
         switch (Transformation) {
-        case trLeft: // (c, r) -> (r, w - 1 - c)
-            for (int c = 0; c < w; ++c)
-                Dst.Row(w - 1 - c)[r] = in[c];
-            break;
-        case trRight: // (c, r) -> (h - 1 - r, c)
-            for (int c = 0; c < w; ++c)
-                Dst.Row(c)[h - 1 - r] = in[c];
+        case trLeft:
+        case trRight:
             break;
         case trTurn: // (c, r) -> (w - 1 - c, h - 1 - r)
             std::reverse_copy(in, in + w, Dst.Row(h - 1 - r));

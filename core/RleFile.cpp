@@ -6,6 +6,7 @@
 
 #include "core/FieldLimits.h"
 #include "core/GameCore.h"
+#include "core/Progress.h"
 #include "core/TextLines.h"
 #include "settings/StrFns.h"
 
@@ -658,9 +659,12 @@ void TRleReader::Finish(TGame& Game, std::optional<TSize> Plane)
     if (!FCells || whole)
         return;
     const TPaletteBitmap& target = Game.Bitmap();
-    for (qint64 y = 0; y < FLiveHeight; ++y)
+    TRowProgress progress(FLiveHeight, FLiveWidth, false);
+    for (qint64 y = 0; y < FLiveHeight; ++y) {
+        progress(y);
         std::memcpy(target.GetAddress(at.X, at.Y + int(y)), FCells->ReadAddress(0, int(y)),
                     size_t(FLiveWidth));
+    }
 }
 
 // Collects the text in a buffer and hands it out in pieces of about a megabyte; the cell items
@@ -827,7 +831,9 @@ void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Regio
 {
     std::vector<uint64_t> bits;
     int atRow = Region.Top;
+    TRowProgress progress(Region.Bottom - Region.Top, Region.Right - Region.Left, true);
     for (int y = Region.Top; y < Region.Bottom; ++y) {
+        progress(y - Region.Top);
         const uint8_t* cells = Cells.ReadAddress(Region.Left, y);
         const int end = LiveEnd(cells, Region.Right - Region.Left);
         if (end == 0)
@@ -845,7 +851,11 @@ void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Regio
 void ReadRle(QIODevice& Source, TGame& Game, const TPatternPlacement& Placement)
 {
     TRleReader reader(Placement.Largest);
-    ForEachLine(Source, reader);
+    {
+        const TProgressPart reading(0, 0.9);
+        ForEachLine(Source, reader);
+    }
+    const TProgressPart placing(0.9, 1);
     reader.Finish(Game, Placement.Plane);
 }
 

@@ -1,6 +1,7 @@
 #include "core/TextLines.h"
 
 #include "core/FileAccess.h"
+#include "core/Progress.h"
 
 #include <QFileDevice>
 #include <cstdint>
@@ -69,5 +70,8 @@ bool ReadBlock(QIODevice& Source, QByteArray& Block)
     if (got < 0)
         RaiseReadError(Source);
     Block.resize(got);
+    // The readers build the pattern aside from the game while they read: they may stop here.
+    if (!Source.isSequential())
+        ReportStoppable(Source.pos(), Source.size());
     return got > 0;
 }

@@ -20,7 +20,8 @@ QString DecodeUtf8Line(std::string_view Line, bool AtEndOfFile = false);
 
 // Reads the next block into Block; false at the end of Source. A small file gets a smaller block
 // than a large one: its own size and one byte more, to notice when it has grown. A failure raises
-// "Cannot read file" with the system's message.
+// "Cannot read file" with the system's message. Reports how far Source is read as a point where the
+// work may stop (core/Progress.h).
 bool ReadBlock(QIODevice& Source, QByteArray& Block);
 
 // The next CR, LF or NUL in a block of bytes. Where each of them stands next is remembered, so

@@ -46,9 +46,11 @@ std::string TypeName()
 
 // Runs Answer on the next modal dialog of type T as soon as it is the active modal widget. When no
 // such dialog opens within the deadline, the test fails, naming the dialog it waited for, and
-// whatever modal dialog is open instead is closed.
+// whatever modal dialog is open instead is closed. The dialog is looked for every PollMs
+// milliseconds; 0 looks at every round of events, for a dialog that long work shows only while
+// it hands the events a round now and then (a progress dialog).
 template <class T>
-void WhenModal(std::function<void(T*)> Answer)
+void WhenModal(std::function<void(T*)> Answer, int PollMs = 10)
 {
     auto* timer = new QTimer(&PendingAnswers());
     auto waited = std::make_shared<QElapsedTimer>();
@@ -68,7 +70,7 @@ void WhenModal(std::function<void(T*)> Answer)
             CloseModalDialogs();
         }
     });
-    timer->start(10);
+    timer->start(PollMs);
 }
 
 // Chooses Path in an open file dialog and accepts it, as selecting the file and pressing the

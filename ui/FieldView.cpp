@@ -148,6 +148,7 @@ void TFieldView::Paint(QPainter& Painter, const QRect& Exposed)
         FFramesStale = false;
     }
     DrawFrames(Painter);
+    emit Painted();
 }
 
 void TFieldView::DrawField(QPainter& Painter, const QRect& Exposed)

@@ -79,6 +79,12 @@ public:
 
     // Runs Work with a run paused, as the window does it (the text tool asks for its text so).
     std::function<void(const std::function<void()>&)> WhilePaused;
+    // Runs Work with its progress shown under Label, as the window does it for long commands.
+    std::function<void(const QString&, const std::function<void()>&)> WithProgress;
+
+signals:
+    // After every repaint of the field.
+    void Painted();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -263,11 +263,19 @@ void TFieldView::MouseUp(QMouseEvent* Event)
             const bool copy = Event->modifiers().testFlag(Qt::ShiftModifier);
             const TRect source = FDocument.Selection();
             const TRect target = FDragRect;
-            FDocument.Change(copy ? "Drag copy" : "Move", TChangeScope::Of({source, target}),
-                             [&](TDocumentEdit& Edit) {
-                                 Edit.Game().MoveRect(source, {target.Left, target.Top}, !copy);
-                                 Edit.State().Selection = target;
-                             });
+            const auto move = [&] {
+                FDocument.Change(copy ? "Drag copy" : "Move", TChangeScope::Of({source, target}),
+                                 [&](TDocumentEdit& Edit) {
+                                     Edit.Game().MoveRect(source, {target.Left, target.Top}, !copy);
+                                     Edit.State().Selection = target;
+                                 });
+            };
+            if (WithProgress)
+                WithProgress(copy ? QStringLiteral("Copying the selection...")
+                                  : QStringLiteral("Moving the selection..."),
+                             move);
+            else
+                move();
             Redraw();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/GameCore.h"
+#include "core/Progress.h"
 #include "core/Raster.h"
 
 #include <QSaveFile>
@@ -268,8 +269,10 @@ void TGifFilm::SaveToFile(const QString& FileName) const
     try {
         TGifEncoder encoder(&file, WriteToDevice);
         encoder.PutScreen(FScreenWidth, FScreenHeight);
-        for (const QByteArray& frame : FFrames)
-            encoder.PutEncoded(frame);
+        for (size_t i = 0; i < FFrames.size(); ++i) {
+            ReportUnstoppable(qint64(i), qint64(FFrames.size()));
+            encoder.PutEncoded(FFrames[i]);
+        }
         encoder.Close();
     } catch (const Exception& e) {
         throw Exception(WriteFailure(FileName, WithDeviceReason(e.Message(), file)));

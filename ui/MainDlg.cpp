@@ -9,6 +9,7 @@
 #include "settings/ErrorReport.h"
 #include "ui/Document.h"
 #include "ui/GifFilm.h"
+#include "ui/LongWork.h"
 #include "ui/ScrollBox.h"
 #include "ui/VisualStyle.h"
 
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSessionManager>
@@ -88,6 +90,9 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     ScrollBox = new TScrollBox(this);
     PaintBox = new TFieldView(ScrollBox, *Document, FOptions);
     PaintBox->WhilePaused = [this](const std::function<void()>& Work) { WhilePaused(Work); };
+    PaintBox->WithProgress = [this](const QString& Label, const std::function<void()>& Work) {
+        WithProgress(Label, false, Work);
+    };
     ScrollBox->SetSurface(PaintBox);
     setCentralWidget(ScrollBox);
 
@@ -99,6 +104,8 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     CreateStatusBar();
     CreateFileDialogs();
     connect(Document, &TDocument::Changed, this, [this] { UpdateUndoActions(); });
+    // Whatever changed the field also repaints it: counting there costs one count per picture.
+    connect(PaintBox, &TFieldView::Painted, this, [this] { Guarded([this] { ShowPopulation(); }); });
     setAcceptDrops(true);
     resize(DesignClientSize.width(),
            DesignClientSize.height() + menuBar()->sizeHint().height());
@@ -150,10 +157,11 @@ void TMainDialog::CreateStatusBar()
     }
     // The field size and the two counters keep their design widths and grow when a large
     // number needs more, so that no number is ever shown cut.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    StatusPanels[3]->setToolTip("The number of live cells in the field");
 }
 
 void TMainDialog::CreateFileDialogs()
@@ -413,6 +421,26 @@ void TMainDialog::WhilePaused(const std::function<void()>& Work)
     Work();
     if (wasRunning)
         ActionStartStop->trigger();
+}
+
+bool TMainDialog::WithProgress(const QString& Label, bool Cancellable,
+                               const std::function<void()>& Work)
+{
+    // No generation may step the field while the work holds it: the dialog blocks input to the
+    // window, not its timer.
+    const bool timed = Timer->isActive();
+    Timer->stop();
+    const auto restart = qScopeGuard([this, timed] {
+        if (timed && FRunning)
+            Timer->start();
+    });
+    try {
+        TLongWork progress(this, Label, Cancellable);
+        Work();
+    } catch (const TCancelled&) {
+        return false;
+    }
+    return true;
 }
 
 void TMainDialog::Redraw()

@@ -161,6 +161,10 @@ private:
     void ActionMagicWandModeExecute();
     // Pauses a run around Work, as the text tool does while it asks for its text.
     void WhilePaused(const std::function<void()>& Work);
+    // Runs Work with its progress shown once it takes longer than about half a second (a
+    // cancellable Work offers Cancel). The run's timer waits meanwhile. False when Work was
+    // cancelled, and left everything as it was.
+    bool WithProgress(const QString& Label, bool Cancellable, const std::function<void()>& Work);
 
     // Actions, menus and tool bar (MainDlgActions.cpp).
     void CreateActions();
@@ -175,12 +179,17 @@ private:
     void ActionStartStopExecute();
     void ActionStepExecute();
     void ShowCounters();
+    // Status panel 3: the live cells, as the field was last painted.
+    void ShowPopulation();
 
     // File and edit commands, Undo and Redo (MainDlgCommands.cpp).
     std::unique_ptr<TGame> LoadGame(const QString& FileName) const;
     bool ChooseFile(QFileDialog* Dialog);
-    void OpenPattern(const QString& FileName);
-    void AddPattern(const QString& FileName);
+    // False when the user cancelled: the document is then as it was.
+    bool OpenPattern(const QString& FileName);
+    bool AddPattern(const QString& FileName);
+    // The label of the progress of work on a file: Verb and the file's name, shortened to fit.
+    QString FileWorkLabel(const QString& Verb, const QString& FileName) const;
     // File > Open recent: the files opened or saved last.
     void CreateRecentMenu();
     void UpdateRecentMenu();

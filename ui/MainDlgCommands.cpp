@@ -3,6 +3,7 @@
 #include "core/PatternFormats.h"
 #include "core/PatternText.h"
 #include "settings/ErrorReport.h"
+#include "core/Progress.h"
 #include "ui/Document.h"
 #include "ui/MainDlg.h"
 
@@ -101,66 +102,94 @@ void TMainDialog::ActionNewExecute()
     Redraw();
 }
 
+QString TMainDialog::FileWorkLabel(const QString& Verb, const QString& FileName) const
+{
+    constexpr int LabelWidth = 320;
+    return QStringLiteral("%1 \"%2\"...")
+        .arg(Verb,
+             fontMetrics().elidedText(QFileInfo(FileName).fileName(), Qt::ElideMiddle, LabelWidth));
+}
+
+// Opening that the user cancels leaves the file name as it was, with the rest of the document.
 void TMainDialog::ActionOpenExecute()
 {
-    if (ChooseFile(OpenDialog))
-        OpenPattern(Document->FileName());
+    const QString previous = Document->FileName();
+    if (ChooseFile(OpenDialog) && !OpenPattern(Document->FileName()))
+        Document->SetFileName(previous);
 }
 
 // The file is read straight into the game, which every reader leaves as it was when the file
 // cannot be read (the name aside, which is put back here). A ".cells" file is read whole before the old field is let go, so that opening
 // a large field does not hold two of them.
-void TMainDialog::OpenPattern(const QString& FileName)
+bool TMainDialog::OpenPattern(const QString& FileName)
 {
-    Document->Change("Open", TChangeScope::Field(), [&](TDocumentEdit& Edit) {
-        TGame& game = Edit.Game();
-        const auto colorTable = game.Bitmap().ColorTable();
-        const QString name = game.Name();
-        const QStringList comments = game.Comments();
-        game.SetName({});
-        game.SetComments({});
-        try {
-            // An RLE pattern without a grid comes from the unbounded plane: it keeps the field's
-            // size when it fits, centred, so that it has room to evolve.
-            ReadPatternFile(game, FileName, {game.Size(), std::nullopt});
-        } catch (...) {
-            game.SetName(name);
-            game.SetComments(comments);
-            throw;
-        }
-        // A bitmap brings its own colour table; the field keeps the program's.
-        game.Bitmap().SetColorTable(colorTable);
-        game.SetColors(FOptions.Colors);
-        // A bitmap carries no name and no comments: the pattern opened from one has none. The
-        // pattern may be made for edges of its own (an RLE torus or plane).
-        TDocumentState& state = Edit.State();
-        state.Name = game.Name();
-        state.Description = game.Comments().join('\n');
-        state.Wrapping = game.Wrapping();
-        state.Selection = SelectionInField(state.Selection, game);
-    });
+    const auto open = [&] {
+        Document->Change("Open", TChangeScope::Field(), [&](TDocumentEdit& Edit) {
+            TGame& game = Edit.Game();
+            const auto colorTable = game.Bitmap().ColorTable();
+            const QString name = game.Name();
+            const QStringList comments = game.Comments();
+            game.SetName({});
+            game.SetComments({});
+            try {
+                // An RLE pattern without a grid comes from the unbounded plane: it keeps the
+                // field's size when it fits, centred, so that it has room to evolve.
+                ReadPatternFile(game, FileName, {game.Size(), std::nullopt});
+            } catch (...) {
+                game.SetName(name);
+                game.SetComments(comments);
+                throw;
+            }
+            // A bitmap brings its own colour table; the field keeps the program's.
+            game.Bitmap().SetColorTable(colorTable);
+            game.SetColors(FOptions.Colors);
+            // A bitmap carries no name and no comments: the pattern opened from one has none. The
+            // pattern may be made for edges of its own (an RLE torus or plane).
+            TDocumentState& state = Edit.State();
+            state.Name = game.Name();
+            state.Description = game.Comments().join('\n');
+            state.Wrapping = game.Wrapping();
+            state.Selection = SelectionInField(state.Selection, game);
+        });
+    };
+    // Until the new field is read whole, the work may stop and leave the document as it was.
+    if (!WithProgress(FileWorkLabel("Opening", FileName), true, open))
+        return false;
     UpdateFieldSize();
     NoteRecentFile(FileName);
+    return true;
 }
 
 void TMainDialog::ActionOpenAddExecute()
 {
-    if (ChooseFile(OpenDialog))
-        AddPattern(Document->FileName());
+    const QString previous = Document->FileName();
+    if (ChooseFile(OpenDialog) && !AddPattern(Document->FileName()))
+        Document->SetFileName(previous);
 }
 
-void TMainDialog::AddPattern(const QString& FileName)
+// The file is read aside, where the work may stop; inserting it goes to its end.
+bool TMainDialog::AddPattern(const QString& FileName)
 {
-    const std::unique_ptr<TGame> loaded = LoadGame(FileName);
-    const TPoint at = HasSelection() ? TPoint{Selection().Left, Selection().Top} : TPoint{0, 0};
-    const TRect placed = {at.X, at.Y, at.X + loaded->Width(), at.Y + loaded->Height()};
-    Document->Change("Add", TChangeScope::Of({placed}), [&](TDocumentEdit& Edit) {
-        Edit.Game().Insert(*loaded, at);
-        Edit.State().Selection = ClipToField(placed);
+    const bool added = WithProgress(FileWorkLabel("Adding", FileName), true, [&] {
+        std::unique_ptr<TGame> loaded;
+        {
+            const TProgressPart reading(0, 0.5);
+            loaded = LoadGame(FileName);
+        }
+        const TPoint at = HasSelection() ? TPoint{Selection().Left, Selection().Top} : TPoint{0, 0};
+        const TRect placed = {at.X, at.Y, at.X + loaded->Width(), at.Y + loaded->Height()};
+        const TProgressPart inserting(0.5, 1);
+        Document->Change("Add", TChangeScope::Of({placed}), [&](TDocumentEdit& Edit) {
+            Edit.Game().Insert(*loaded, at);
+            Edit.State().Selection = ClipToField(placed);
+        });
     });
+    if (!added)
+        return false;
     SetMode(dmSelect);
     Redraw();
     NoteRecentFile(FileName);
+    return true;
 }
 
 // The one local pattern file a drag carries, by its extension; empty for any other drag.
@@ -214,8 +243,10 @@ void TMainDialog::OpenRecentFile(const QString& FileName)
         FRecentFiles.Remove(FileName);
         UpdateRecentMenu();
     }
+    const QString previous = Document->FileName();
     Document->SetFileName(FileName);
-    OpenPattern(FileName);
+    if (!OpenPattern(FileName))
+        Document->SetFileName(previous);
 }
 
 // Other drags are refused here, so the cursor shows that they cannot be dropped. A pattern is
@@ -243,25 +274,31 @@ void TMainDialog::dropEvent(QDropEvent* Event)
     const bool add = Event->modifiers().testFlag(Qt::ShiftModifier);
     // The message of a failure waits until the drop is over, so the source is not kept waiting.
     GuardedLater([this, &fileName, add] {
+        const QString previous = Document->FileName();
         Document->SetFileName(fileName);
-        if (add)
-            AddPattern(fileName);
-        else
-            OpenPattern(fileName);
+        if (!(add ? AddPattern(fileName) : OpenPattern(fileName)))
+            Document->SetFileName(previous);
     });
 }
 
-// Saving hands the game the pattern's name and comments; the history is not touched.
+// Saving hands the game the pattern's name and comments; the history is not touched. A save that
+// the user cancels leaves the file as it was, and the file name too.
 void TMainDialog::ActionSaveAsExecute()
 {
+    const QString previous = Document->FileName();
     if (!ChooseFile(SaveDialog))
         return;
     Document->Change(QString(), TChangeScope::State(), [this](TDocumentEdit& Edit) {
         Edit.Game().SetName(Document->Name());
         Edit.Game().SetComments(CommentLines(Document->Description()));
     });
-    Document->Game().SaveToFile(Document->FileName());
-    NoteRecentFile(Document->FileName());
+    const QString fileName = Document->FileName();
+    if (!WithProgress(FileWorkLabel("Saving", fileName), true,
+                      [&] { Document->Game().SaveToFile(fileName); })) {
+        Document->SetFileName(previous);
+        return;
+    }
+    NoteRecentFile(fileName);
 }
 
 // Selection clipped to the field of Game; none when nothing of it is left.
@@ -322,13 +359,15 @@ void TMainDialog::ActionPasteExecute()
                 : PasteTarget(at);
     // A clipboard without a block of cells or a pattern changes nothing: no step for it.
     const QString caption = written.Width() > 0 ? QString("Paste") : QString();
-    Document->Change(caption, TChangeScope::Of({written}), [&](TDocumentEdit& Edit) {
-        TRect target = Edit.State().Selection;
-        if (pattern)
-            PastePattern(Edit.Game(), *pattern, target);
-        else
-            Edit.Game().CopyFromClipboard(winId(), target);
-        Edit.State().Selection = target;
+    WithProgress("Pasting...", false, [&] {
+        Document->Change(caption, TChangeScope::Of({written}), [&](TDocumentEdit& Edit) {
+            TRect target = Edit.State().Selection;
+            if (pattern)
+                PastePattern(Edit.Game(), *pattern, target);
+            else
+                Edit.Game().CopyFromClipboard(winId(), target);
+            Edit.State().Selection = target;
+        });
     });
     Redraw();
 }
@@ -363,11 +402,13 @@ void TMainDialog::TransformSelection(TTransformation Transformation)
     const TRect turned = quarter ? TRect{block.Left, block.Top, block.Left + block.Height(),
                                          block.Top + block.Width()}
                                  : block;
-    Document->Change(TransformationCaption(Transformation), TChangeScope::Of({block, turned}),
-                     [&](TDocumentEdit& Edit) {
-                         Edit.State().Selection =
-                             ClipToField(Edit.Game().Transform(Selection(), Transformation));
-                     });
+    const QString caption = TransformationCaption(Transformation);
+    WithProgress(caption + "...", false, [&] {
+        Document->Change(caption, TChangeScope::Of({block, turned}), [&](TDocumentEdit& Edit) {
+            Edit.State().Selection =
+                ClipToField(Edit.Game().Transform(Selection(), Transformation));
+        });
+    });
     Redraw();
 }
 
@@ -406,14 +447,20 @@ void TMainDialog::ActionTextExecute()
 void TMainDialog::ActionUndoExecute()
 {
     SetRunning(false);
-    if (Document->Undo())
+    bool undone = false;
+    WithProgress("Undo " + Document->History().UndoCaption() + "...", false,
+                 [&] { undone = Document->Undo(); });
+    if (undone)
         ShowDocument();
 }
 
 void TMainDialog::ActionRedoExecute()
 {
     SetRunning(false);
-    if (Document->Redo())
+    bool redone = false;
+    WithProgress("Redo " + Document->History().RedoCaption() + "...", false,
+                 [&] { redone = Document->Redo(); });
+    if (redone)
         ShowDocument();
 }
 

@@ -58,7 +58,8 @@ void TMainDialog::EndFilm()
         return;
     while (SaveGifDialog->exec() == QDialog::Accepted && !SaveGifDialog->selectedFiles().isEmpty()) {
         try {
-            film->SaveToFile(SaveGifDialog->selectedFiles().constFirst());
+            const QString fileName = SaveGifDialog->selectedFiles().constFirst();
+            WithProgress("Saving the film...", false, [&] { film->SaveToFile(fileName); });
             return;
         } catch (const std::exception& e) {
             ReportError(MessageOf(e));

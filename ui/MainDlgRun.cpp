@@ -15,6 +15,15 @@ namespace {
 // Timer interval in milliseconds for the speeds 1 to 10.
 constexpr int SpeedIntervals[10] = {820, 700, 400, 200, 100, 50, 20, 10, 5, 1};
 
+// 2581 as "2 581": large counts read at a glance.
+QString GroupedThousands(int Value)
+{
+    QString digits = QString::number(Value);
+    for (int at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, ' ');
+    return digits;
+}
+
 } // namespace
 
 // A generation, or with the first pass shown, half of one. Alone it is an undo step of its
@@ -51,6 +60,13 @@ void TMainDialog::ShowCounters()
 {
     StatusPanels[1]->setText(QString::number(StepCount()));
     StatusPanels[2]->setText(QString::number(Game().ActiveCells()));
+}
+
+void TMainDialog::ShowPopulation()
+{
+    const QString text = "Population " + GroupedThousands(Game().Population());
+    if (StatusPanels[3]->text() != text)
+        StatusPanels[3]->setText(text);
 }
 
 void TMainDialog::SetRunning(bool Value)

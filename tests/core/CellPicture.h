@@ -26,6 +26,26 @@ inline std::unique_ptr<TGame> MakeGame(const TCellPicture& Picture, bool Wrappin
     return game;
 }
 
+// Every cell's state, row by row.
+inline std::vector<uint8_t> CellsOf(const TGame& Game)
+{
+    std::vector<uint8_t> cells;
+    cells.reserve(size_t(Game.Width()) * size_t(Game.Height()));
+    for (int y = 0; y < Game.Height(); ++y)
+        for (int x = 0; x < Game.Width(); ++x)
+            cells.push_back(Game.GetCellState(x, y));
+    return cells;
+}
+
+// The live cells counted one by one: states 1 and 2 (2 is a live cell marked to die).
+inline int PopulationOf(const TGame& Game)
+{
+    int live = 0;
+    for (uint8_t state : CellsOf(Game))
+        live += state == 1 || state == 2;
+    return live;
+}
+
 inline TCellPicture PictureOf(const TGame& Game)
 {
     TCellPicture picture;

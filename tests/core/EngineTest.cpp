@@ -18,24 +18,6 @@
 
 namespace {
 
-int LiveCellsOf(const TGame& Game)
-{
-    int live = 0;
-    for (int y = 0; y < Game.Height(); ++y)
-        for (int x = 0; x < Game.Width(); ++x)
-            live += Game.GetCellState(x, y) == 1 || Game.GetCellState(x, y) == 2;
-    return live;
-}
-
-std::vector<uint8_t> CellsOf(const TGame& Game)
-{
-    std::vector<uint8_t> cells;
-    for (int y = 0; y < Game.Height(); ++y)
-        for (int x = 0; x < Game.Width(); ++x)
-            cells.push_back(Game.GetCellState(x, y));
-    return cells;
-}
-
 // The engine's game and the reference's, given the same field and the same writes.
 class TTwin
 {
@@ -88,10 +70,10 @@ private:
         const std::vector<uint8_t> fast = CellsOf(Fast);
         const std::vector<uint8_t> reference = CellsOf(Reference);
         const int w = Fast.Width();
-        if (population != LiveCellsOf(Reference))
+        if (population != PopulationOf(Reference))
             return ::testing::AssertionFailure() << When << ": Population " << population
                                                  << ", the reference has "
-                                                 << LiveCellsOf(Reference) << " live cells";
+                                                 << PopulationOf(Reference) << " live cells";
         for (size_t i = 0; i < fast.size(); ++i)
             if (fast[i] != reference[i])
                 return ::testing::AssertionFailure()

@@ -3,20 +3,12 @@
 
 #include "core/FieldSnapshot.h"
 #include "core/GameCore.h"
+#include "tests/core/CellPicture.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
-
-std::vector<uint8_t> CellsOf(const TGame& Game)
-{
-    std::vector<uint8_t> cells;
-    for (int y = 0; y < Game.Height(); ++y)
-        for (int x = 0; x < Game.Width(); ++x)
-            cells.push_back(Game.GetCellState(x, y));
-    return cells;
-}
 
 // A field of Size where one cell in Other is in a state above 1 (any byte value).
 void Scatter(TGame& Game, TSize Size, int Other, uint32_t Seed)

@@ -106,15 +106,6 @@ TEST(Game, CommentsAreTheGamesOwnListAndTheSetterCopies)
 
 namespace {
 
-int CountLiveCells(const TGame& Game)
-{
-    int live = 0;
-    for (int y = 0; y < Game.Height(); ++y)
-        for (int x = 0; x < Game.Width(); ++x)
-            live += Game.GetCellState(x, y) == 1 || Game.GetCellState(x, y) == 2;
-    return live;
-}
-
 void RunGenerations(TGame& Game, int Count)
 {
     for (int g = 0; g < Count; ++g) {
@@ -178,6 +169,6 @@ TEST(GamePopulation, MatchesACountAfterEveryKindOfChange)
     TGame game;
     for (const TPopulationStep& step : steps) {
         step.Change(game);
-        ASSERT_EQ(game.Population(), CountLiveCells(game)) << "after " << step.What;
+        ASSERT_EQ(game.Population(), PopulationOf(game)) << "after " << step.What;
     }
 }

@@ -1,5 +1,7 @@
 #include "core/Exception.h"
 #include "core/FileAccess.h"
+#include "core/GameCore.h"
+#include "tests/core/ProgressRecorder.h"
 #include "tests/core/FileFixtures.h"
 
 #include <QDir>
@@ -149,4 +151,36 @@ TEST_F(SavedFileInPlace, TheCopyGoesOnlyOnceTheFileIsWholeOrElseTheErrorNamesIt)
             QFile::remove(Backup);
         }
     }
+}
+
+// Cancelled part-way, a save in place puts the previous content back and drops its copy.
+TEST_F(SavedFileInPlace, ACancelledSaveLeavesThePreviousContentAndNoCopy)
+{
+    QByteArray Message;
+    const int Status = RunSave(
+        [&](int Pipe) {
+            // Rows go out in pieces of a megabyte: 1000 rows of 1100 cells are written as
+            // one piece before the row that cancels, and one after.
+            TGame Game;
+            Game.SetSize({1100, 1000});
+            const TProgressGranularity EveryRow(1);
+            TProgressRecorder Refusing(990);
+            const TProgressScope Scope(Refusing);
+            try {
+                TSavedFile Probe(Path());
+                Tell(Pipe, Probe.WritesInPlace() ? "in place, " : "beside, ");
+            } catch (const Exception& e) {
+                Tell(Pipe, e.Message());
+            }
+            try {
+                Game.SaveToFile(Path());
+            } catch (const TCancelled&) {
+                Tell(Pipe, "cancelled");
+            }
+        },
+        Message);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    EXPECT_EQ(Message, "in place, cancelled");
+    EXPECT_EQ(ReadFileBytes(Path()), Previous);
+    EXPECT_TRUE(Backups().isEmpty());
 }

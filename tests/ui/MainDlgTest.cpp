@@ -420,6 +420,26 @@ TEST_F(WindowTest, CounterPanelsGrowToTheirNumbers)
     EXPECT_EQ(window->StatusPanels[2]->width(), 50);
 }
 
+TEST_F(WindowTest, PopulationPanelGroupsItsThousandsAndGrowsToItsText)
+{
+    Store("Options/SizeX", "2000");
+    Store("Options/SizeY", "2000");
+    auto window = OpenWindow();
+    QLabel* panel = window->StatusPanels[3];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->text() == "Population 0"; }, 5000))
+        << panel->text().toStdString();
+    TGame& game = window->Document->UnrecordedGame();
+    for (int i = 0; i < 1234567; ++i)
+        game.SetCellState(i % 2000, i / 2000, 1);
+    window->PaintBox->Redraw();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->text() == "Population 1 234 567"; }, 5000))
+        << panel->text().toStdString();
+    QApplication::processEvents(); // the status bar lays out its panels later
+    const int text = panel->fontMetrics().horizontalAdvance(panel->text());
+    EXPECT_GE(panel->width() - text, 6);
+    EXPECT_FALSE(panel->toolTip().isEmpty());
+}
+
 TEST_F(WindowTest, NoContextMenuHidesTheToolBar)
 {
     auto window = OpenWindow();

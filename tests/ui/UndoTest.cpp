@@ -1,7 +1,9 @@
 // Undo and Redo: each kind of change is one step that Undo takes back byte for byte, with the
 // field's size, the pattern's name and comments, the edges and the selection, and that Redo
-// brings back; runs, the memory budget and the Edit menu's entries.
+// brings back, with the population shown after each; runs, the memory budget and the Edit
+// menu's entries.
 
+#include "tests/core/CellPicture.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Document.h"
 
@@ -11,8 +13,35 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <random>
+
+// While not 0, every allocation of at least this many bytes fails, as on a machine whose memory
+// is used up. The program's own allocations go through this replacement of the global operator.
+static std::atomic<std::size_t> RefusedAllocationSize{0};
+
+void* operator new(std::size_t Size)
+{
+    const std::size_t refused = RefusedAllocationSize.load(std::memory_order_relaxed);
+    if (refused != 0 && Size >= refused)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(Size == 0 ? 1 : Size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* Memory) noexcept
+{
+    std::free(Memory);
+}
+
+void operator delete(void* Memory, std::size_t) noexcept
+{
+    std::free(Memory);
+}
 
 namespace {
 
@@ -57,6 +86,7 @@ class UndoTest : public FileFieldTest
 public:
     // For the table of cases, whose actions are written as functions of the test.
     using FieldTest::Drag;
+    using FieldTest::LiveCells;
     using FieldTest::Move;
     using FieldTest::Press;
     using FieldTest::Release;
@@ -67,9 +97,7 @@ public:
         const TGame& game = Window->Game();
         TDocumentPicture p;
         p.Size = game.Size();
-        for (int y = 0; y < game.Height(); ++y)
-            for (int x = 0; x < game.Width(); ++x)
-                p.Cells.push_back(game.GetCellState(x, y));
+        p.Cells = CellsOf(game);
         const TGameOptions options = Window->Options();
         p.Name = options.Name;
         p.Description = options.Comments;
@@ -89,6 +117,7 @@ public:
                 const uint32_t r = random() % 100;
                 game.SetCellState(x, y, r < 3 ? 2 : r < 6 ? 3 : r < 36 ? 1 : 0);
             }
+        Window->PaintBox->Redraw();
     }
 
     void Describe(const QString& Name, const QString& Comments)
@@ -124,6 +153,18 @@ public:
     }
 
     const TUndoHistory& History() const { return Window->Document->History(); }
+
+    // Status panel 3 shows the live cells once the field is painted again.
+    void ExpectPopulationShown(const char* When)
+    {
+        const int live = PopulationOf(Window->Game());
+        const auto shown = [this] {
+            QString text = Panel(*Window, 3);
+            return text.startsWith("Population ") ? text.mid(11).remove(' ').toInt() : -1;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == live; }, 5000))
+            << When << ": shows \"" << Panel(*Window, 3).toStdString() << "\", counted " << live;
+    }
 };
 
 const QByteArray Glider = "#N Glider\n#C drifts\n#C south-east\nx = 3, y = 3, rule = B3/S23\n"
@@ -268,15 +309,18 @@ TEST_F(UndoTest, EveryKindOfChangeIsOneStepThatUndoAndRedoTakeBackAndBringBack)
         ASSERT_NE(Differences(before, after), "") << "the action changed nothing";
         EXPECT_EQ(History().UndoCount(), steps + 1);
         EXPECT_EQ(Window->ActionUndo->text(), "Undo " + c.step);
+        ExpectPopulationShown("after the change");
 
         Window->ActionUndo->trigger();
         EXPECT_EQ(Differences(Picture(), before), "");
+        ExpectPopulationShown("after Undo");
         EXPECT_EQ(Window->ActionRedo->text(), "Redo " + c.step);
         EXPECT_EQ(Panel(*Window, 0), QString("%1x%2").arg(before.Size.cx).arg(before.Size.cy));
 
         Window->ActionRedo->trigger();
         EXPECT_EQ(Differences(Picture(), after), "");
         EXPECT_FALSE(Window->ActionRedo->isEnabled());
+        ExpectPopulationShown("after Redo");
     }
 }
 
@@ -336,6 +380,46 @@ TEST_F(UndoTest, ANewChangeClearsRedoAndSavingLeavesTheHistory)
     EXPECT_EQ(Cell(5, 5), 1);
     EXPECT_FALSE(Window->ActionUndo->isEnabled());
     EXPECT_EQ(Window->ActionUndo->text(), "Undo");
+}
+
+TEST_F(UndoTest, AChangeWhoseStepFindsNoMemoryIsMadeAndEmptiesTheHistory)
+{
+    Store("Options/SizeX", "1000");
+    Store("Options/SizeY", "1000");
+    struct Case
+    {
+        const char* what;
+        std::function<void(UndoTest&)> act;
+        std::function<bool(UndoTest&)> made;
+    };
+    const Case cases[] = {
+        {"New", [](UndoTest& t) { t.Window->ActionNew->trigger(); },
+         [](UndoTest& t) { return t.LiveCells() == 0; }},
+        {"Run", [](UndoTest& t) { t.RunForAWhile(); },
+         [](UndoTest& t) { return t.Window->StepCount() >= 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window = OpenWindow();
+        Scatter();
+        Window->ActionPenMode->trigger();
+        Press({2, 2});
+        Release({2, 2});
+        ASSERT_EQ(History().UndoCount(), 1);
+        // A whole-field step of this field needs 125 000 bytes at one bit per cell.
+        RefusedAllocationSize = 100000;
+        c.act(*this);
+        RefusedAllocationSize = 0;
+        EXPECT_TRUE(c.made(*this));
+        EXPECT_EQ(History().UndoCount(), 0);
+        EXPECT_FALSE(Window->ActionUndo->isEnabled());
+        // Memory back, the history records again.
+        Press({4, 4});
+        Release({4, 4});
+        EXPECT_EQ(History().UndoCount(), 1);
+        Window->ActionUndo->trigger();
+        EXPECT_TRUE(c.made(*this));
+    }
 }
 
 TEST_F(UndoTest, AHistoryOverItsBudgetDropsItsOldestSteps)

@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 
 #include <QScopeGuard>
+#include <new>
 
 void TDocumentEdit::SetCell(int Col, int Row, TCellState Value)
 {
@@ -35,17 +36,23 @@ void TDocument::Change(const QString& Caption, const TChangeScope& Scope,
         return;
     }
     EndStroke();
-    // On a large field keeping the cells for the step is a good part of the work.
+    // On a large field keeping the cells for the step is a good part of the work. A change is
+    // never refused for memory: when its step cannot be kept, the history is emptied and the
+    // change made all the same.
     std::unique_ptr<TUndoStep> step;
-    {
+    try {
         const TProgressPart keeping(0, 0.3);
         step = std::make_unique<TUndoStep>(Caption, Scope, *FGame, FState);
+    } catch (const std::bad_alloc&) {
+        FHistory.Clear();
     }
     const TProgressPart changing(0.3, 1);
     if (opens) {
         // A stroke or a run is in the history from its start on, and grows there.
-        FHistory.Push(std::move(step));
-        FHistory.SetOpen(true);
+        if (step) {
+            FHistory.Push(std::move(step));
+            FHistory.SetOpen(true);
+        }
         FStrokeOpen = stroke;
         FRunOpen = !stroke;
         TDocumentEdit edit(*FGame, FState, stroke ? FHistory.Open() : nullptr);
@@ -57,7 +64,8 @@ void TDocument::Change(const QString& Caption, const TChangeScope& Scope,
     // step, and the redo list stays.
     TDocumentEdit edit(*FGame, FState, nullptr);
     Edit(edit);
-    FHistory.Push(std::move(step));
+    if (step)
+        FHistory.Push(std::move(step));
 }
 
 void TDocument::EndStroke()

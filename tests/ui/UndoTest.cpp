@@ -13,8 +13,35 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <random>
+
+// While not 0, every allocation of at least this many bytes fails, as on a machine whose memory
+// is used up. The program's own allocations go through this replacement of the global operator.
+static std::atomic<std::size_t> RefusedAllocationSize{0};
+
+void* operator new(std::size_t Size)
+{
+    const std::size_t refused = RefusedAllocationSize.load(std::memory_order_relaxed);
+    if (refused != 0 && Size >= refused)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(Size == 0 ? 1 : Size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* Memory) noexcept
+{
+    std::free(Memory);
+}
+
+void operator delete(void* Memory, std::size_t) noexcept
+{
+    std::free(Memory);
+}
 
 namespace {
 
@@ -59,6 +86,7 @@ class UndoTest : public FileFieldTest
 public:
     // For the table of cases, whose actions are written as functions of the test.
     using FieldTest::Drag;
+    using FieldTest::LiveCells;
     using FieldTest::Move;
     using FieldTest::Press;
     using FieldTest::Release;
@@ -352,6 +380,46 @@ TEST_F(UndoTest, ANewChangeClearsRedoAndSavingLeavesTheHistory)
     EXPECT_EQ(Cell(5, 5), 1);
     EXPECT_FALSE(Window->ActionUndo->isEnabled());
     EXPECT_EQ(Window->ActionUndo->text(), "Undo");
+}
+
+TEST_F(UndoTest, AChangeWhoseStepFindsNoMemoryIsMadeAndEmptiesTheHistory)
+{
+    Store("Options/SizeX", "1000");
+    Store("Options/SizeY", "1000");
+    struct Case
+    {
+        const char* what;
+        std::function<void(UndoTest&)> act;
+        std::function<bool(UndoTest&)> made;
+    };
+    const Case cases[] = {
+        {"New", [](UndoTest& t) { t.Window->ActionNew->trigger(); },
+         [](UndoTest& t) { return t.LiveCells() == 0; }},
+        {"Run", [](UndoTest& t) { t.RunForAWhile(); },
+         [](UndoTest& t) { return t.Window->StepCount() >= 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window = OpenWindow();
+        Scatter();
+        Window->ActionPenMode->trigger();
+        Press({2, 2});
+        Release({2, 2});
+        ASSERT_EQ(History().UndoCount(), 1);
+        // A whole-field step of this field needs 125 000 bytes at one bit per cell.
+        RefusedAllocationSize = 100000;
+        c.act(*this);
+        RefusedAllocationSize = 0;
+        EXPECT_TRUE(c.made(*this));
+        EXPECT_EQ(History().UndoCount(), 0);
+        EXPECT_FALSE(Window->ActionUndo->isEnabled());
+        // Memory back, the history records again.
+        Press({4, 4});
+        Release({4, 4});
+        EXPECT_EQ(History().UndoCount(), 1);
+        Window->ActionUndo->trigger();
+        EXPECT_TRUE(c.made(*this));
+    }
 }
 
 TEST_F(UndoTest, AHistoryOverItsBudgetDropsItsOldestSteps)

@@ -2,9 +2,13 @@
 // 20000 x 20000 cells: recording a whole-field step (New, Open, a size change, a Step, the start
 // of a run), undoing it (the field is exchanged with the one kept), and a pen stroke of ten cells;
 // against the straightforward yardstick of copying the field's bytes, measured in the same run.
-// Main prints the figures and the ratios.
+// Beside them, a quarter turn of the whole field (the work of Select all and Turn left, without
+// its undo step), against turning it row by row and against the same turn reporting to a
+// progress. Main prints the figures and the ratios.
 
 #include "bench/BenchWindow.h"
+#include "core/Progress.h"
+#include "core/Raster.h"
 #include "ui/Document.h"
 
 #include <cstdio>
@@ -80,12 +84,63 @@ void PenStroke(benchmark::State& State)
     State.counters["bytes"] = double(bytes);
 }
 
+// The quarter turn as the plain mapping of each cell says, one source row at a time: each pixel
+// written lands in a row of its own.
+void TurnLeftRowByRow(benchmark::State& State)
+{
+    const TGame& game = SoupOfSide(int(State.range(0)));
+    const TRasterView field = game.Bitmap().ReadView();
+    const int w = field.Width;
+    const int h = field.Height;
+    const auto turned = game.CreateCompatibleBitmap(h, w);
+    const TRasterView out = turned->View();
+    for (auto _ : State)
+        for (int r = 0; r < h; ++r) {
+            const uint8_t* in = field.Row(r);
+            for (int c = 0; c < w; ++c)
+                out.Row(w - 1 - c)[r] = in[c];
+        }
+}
+
+void TurnLeft(benchmark::State& State)
+{
+    TGame& game = SoupOfSide(int(State.range(0)));
+    for (auto _ : State)
+        game.Transform(game.Rect(), trLeft);
+}
+
+class TCountingProgress : public TProgress
+{
+public:
+    bool Reached(double, bool) override
+    {
+        ++Reports;
+        return true;
+    }
+    int64_t Reports = 0;
+};
+
+void TurnLeftWatched(benchmark::State& State)
+{
+    TGame& game = SoupOfSide(int(State.range(0)));
+    TCountingProgress progress;
+    const TProgressScope scope(progress);
+    for (auto _ : State)
+        game.Transform(game.Rect(), trLeft);
+    State.counters["reports"] = double(progress.Reports) / double(State.iterations());
+}
+
+const std::vector<int64_t> TurnSides = {1000, 10000};
+
 } // namespace
 
 BENCHMARK(CopyField)->ArgsProduct({Sides})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RecordWholeField)->ArgsProduct({Sides})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UndoWholeField)->ArgsProduct({Sides})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PenStroke)->ArgsProduct({Sides})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TurnLeftRowByRow)->ArgsProduct({TurnSides})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TurnLeft)->ArgsProduct({TurnSides})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TurnLeftWatched)->ArgsProduct({TurnSides})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -111,6 +166,21 @@ int main(int argc, char** argv)
                     record->Seconds * 1e3, record->Seconds / copy->Seconds, stepBytes,
                     stepBytes / fieldBytes, undo->Seconds * 1e3, undo->Seconds / copy->Seconds,
                     pen->Seconds * 1e6, pen->Counters.at("bytes").value);
+    }
+    std::printf("\nside    copy ms  turn left ms (x copy)  row by row ms (x turn)  "
+                "with progress ms (x turn), reports\n");
+    for (int64_t side : TurnSides) {
+        const auto* copy = of("CopyField", side);
+        const auto* turn = of("TurnLeft", side);
+        const auto* rows = of("TurnLeftRowByRow", side);
+        const auto* watched = of("TurnLeftWatched", side);
+        if (!copy || !turn || !rows || !watched)
+            continue;
+        std::printf("%-6lld %8.2f %12.2f (%.2f) %14.2f (%.2f) %16.2f (%.3f), %.0f\n",
+                    static_cast<long long>(side), copy->Seconds * 1e3, turn->Seconds * 1e3,
+                    turn->Seconds / copy->Seconds, rows->Seconds * 1e3,
+                    rows->Seconds / turn->Seconds, watched->Seconds * 1e3,
+                    watched->Seconds / turn->Seconds, watched->Counters.at("reports").value);
     }
     return 0;
 }

@@ -125,12 +125,14 @@ struct TLifeEngine::TBand
     // its rows.
     TRowSums Above, Below;
     std::vector<uint64_t> RowTiles;
-    // Per tile of a strip: set when the tile holds a non-zero cell / had a cell changed.
-    std::vector<uint8_t> TileOccupied, TileChanged;
+    // Per tile of a strip: set when the tile holds a non-zero cell / had a cell changed in a
+    // row between its first and last / in its first row / in its last row.
+    std::vector<uint8_t> TileOccupied, TileChanged, TileChangedTop, TileChangedBottom;
     LifeKernel::TCounts Counts;
 
     TBand(int StripWidth, int StripTiles, int Words)
-        : RowTiles(Words), TileOccupied(StripTiles), TileChanged(StripTiles)
+        : RowTiles(Words), TileOccupied(StripTiles), TileChanged(StripTiles),
+          TileChangedTop(StripTiles), TileChangedBottom(StripTiles)
     {
         const size_t flagsBytes = size_t(StripWidth) + 2 + LifeKernel::Padding;
         const size_t sumsBytes = size_t(StripWidth) + LifeKernel::Padding;
@@ -187,6 +189,8 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FWords = (FTilesX + 63) / 64;
     FOccupied.assign(size_t(FTilesY) * FWords, 0);
     FChanged.assign(FOccupied.size(), 0);
+    FChangedTop.assign(FOccupied.size(), 0);
+    FChangedBottom.assign(FOccupied.size(), 0);
     FActive.assign(FOccupied.size(), 0);
     FRowWork.assign(FTilesY, 0);
     FRowOccupied.assign(FTilesY, 0);
@@ -236,7 +240,7 @@ int TLifeEngine::PlanEvenBands(int Count)
 void TLifeEngine::Survey(const TRasterView& Field)
 {
     const int bands = PlanEvenBands(TWorkPool::Threads());
-    std::fill(FChanged.begin(), FChanged.end(), 0);
+    ForgetChanges();
     std::fill(FActive.begin(), FActive.end(), 0);
     std::fill(FRowWork.begin(), FRowWork.end(), 0);
     FActiveRows.clear();
@@ -288,7 +292,7 @@ void TLifeEngine::Commit(const TRasterView& Field)
                         const int tile = t0 - strip.FirstTile;
                         kernels.Commit(row + x0, x1 - x0,
                                        {band.TileOccupied.data() + tile,
-                                        band.TileChanged.data() + tile},
+                                        ChangedFlagsOfRow(band, y) + tile},
                                        band.Counts);
                     });
                 }
@@ -376,10 +380,16 @@ void TLifeEngine::PlanActiveTiles()
         if (FAllChanged)
             std::copy_n(occupiedAround.data(), FWords, active);
         else {
-            Dilate(rowOf(FChanged, TileRow - 1), Bits(FChanged, TileRow),
-                   rowOf(FChanged, TileRow + 1), FWords, FTilesX, FWrapping, changedAround.data());
-            for (int k = 0; k < FWords; ++k)
-                active[k] = occupiedAround[k] & changedAround[k];
+            // A change in the middle rows of a tile cannot reach the tile rows above and below.
+            Dilate(rowOf(FChangedBottom, TileRow - 1), Bits(FChanged, TileRow),
+                   rowOf(FChangedTop, TileRow + 1), FWords, FTilesX, FWrapping,
+                   changedAround.data());
+            // A tile alone between two to compute is computed too: one longer run of the
+            // kernels costs less than two short ones.
+            for (int k = 0; k < FWords; ++k) {
+                const uint64_t wanted = occupiedAround[k] & changedAround[k];
+                active[k] = wanted | (occupiedAround[k] & (wanted << 1) & (wanted >> 1));
+            }
         }
         if (const int work = CountBits(active, FWords)) {
             FRowWork[TileRow] = work;
@@ -397,10 +407,11 @@ void TLifeEngine::PlanActiveTiles()
     // The changes of the last generation are used up: this pass notes its own. They lie in the
     // tile rows the last pass computed, or anywhere after a survey.
     if (FAllChanged)
-        std::fill(FChanged.begin(), FChanged.end(), 0);
+        ForgetChanges();
     else
         for (int ty : previous)
-            std::fill_n(Bits(FChanged, ty), FWords, 0);
+            for (std::vector<uint64_t>* map : {&FChanged, &FChangedTop, &FChangedBottom})
+                std::fill_n(Bits(*map, ty), FWords, 0);
 }
 
 // Splits the tile rows with work into bands of about equal work, one per thread, when there is
@@ -522,7 +533,7 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
                                                      current.Flags + 1 + local};
             const int tile = t0 - Strip.FirstTile;
             kernels.Apply(Rule, rows, row + x0, x1 - x0,
-                          {Band.TileOccupied.data() + tile, Band.TileChanged.data() + tile},
+                          {Band.TileOccupied.data() + tile, ChangedFlagsOfRow(Band, y) + tile},
                           Band.Counts);
         });
         if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
@@ -598,6 +609,10 @@ void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
 {
     uint64_t* occupied = Bits(FOccupied, TileRow);
     uint64_t* changed = Bits(FChanged, TileRow);
+    uint64_t* changedTop = Bits(FChangedTop, TileRow);
+    uint64_t* changedBottom = Bits(FChangedBottom, TileRow);
+    // A tile row of one row: its only row is its first and its last.
+    const bool oneRow = FHeight - TileRow * TileHeight == 1;
     auto store = [&](int t0, int t1) {
         for (int t = t0; t < t1; ++t) {
             const int i = t - Strip.FirstTile;
@@ -606,9 +621,15 @@ void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
                                                     : occupied[t / 64] & ~bit;
             Band.TileOccupied[i] = 0;
             if (Changes) {
-                if (Band.TileChanged[i])
+                const bool top = Band.TileChangedTop[i];
+                const bool bottom = Band.TileChangedBottom[i] || (oneRow && top);
+                if (top || bottom || Band.TileChanged[i])
                     changed[t / 64] |= bit;
-                Band.TileChanged[i] = 0;
+                if (top)
+                    changedTop[t / 64] |= bit;
+                if (bottom)
+                    changedBottom[t / 64] |= bit;
+                Band.TileChanged[i] = Band.TileChangedTop[i] = Band.TileChangedBottom[i] = 0;
             }
         }
     };
@@ -621,4 +642,19 @@ void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
 void TLifeEngine::NoteOccupiedRow(int TileRow)
 {
     FRowOccupied[TileRow] = AnyBit(Bits(FOccupied, TileRow), FWords);
+}
+
+uint8_t* TLifeEngine::ChangedFlagsOfRow(TBand& Band, int Row) const
+{
+    if (Row % TileHeight == 0)
+        return Band.TileChangedTop.data();
+    if (Row % TileHeight == TileHeight - 1 || Row == FHeight - 1)
+        return Band.TileChangedBottom.data();
+    return Band.TileChanged.data();
+}
+
+void TLifeEngine::ForgetChanges()
+{
+    for (std::vector<uint64_t>* map : {&FChanged, &FChangedTop, &FChangedBottom})
+        std::fill(map->begin(), map->end(), 0);
 }

@@ -87,9 +87,13 @@ private:
 
     // One bit per tile, tile rows one after the other. Occupied: the tile may hold a non-zero
     // cell (a clear bit means every cell of it is 0). Changed: a cell of the tile took a new value
-    // in the last generation. Active: the tiles the running pass computes.
+    // in the last generation; ChangedTop and ChangedBottom: a cell of its first or its last row
+    // did, which is all the tile rows above and below can see of it. Active: the tiles the
+    // running pass computes.
     std::vector<uint64_t> FOccupied;
     std::vector<uint64_t> FChanged;
+    std::vector<uint64_t> FChangedTop;
+    std::vector<uint64_t> FChangedBottom;
     std::vector<uint64_t> FActive;
     // Per tile row: how many of its tiles the running pass computes; whether it holds an occupied
     // tile.
@@ -125,6 +129,9 @@ private:
                       const uint64_t* Tiles, const TRowSums& Out);
     const uint64_t* TilesAroundRow(TBand& Band, const TStrip& Strip, int Row);
     void NoteOccupiedRow(int TileRow);
+    // Where the kernels note the tiles that changed in Row: its tile's first, last or other rows.
+    uint8_t* ChangedFlagsOfRow(TBand& Band, int Row) const;
+    void ForgetChanges();
     void StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow, const uint64_t* Tiles,
                       bool Changes);
     uint64_t* Bits(std::vector<uint64_t>& Map, int TileRow)

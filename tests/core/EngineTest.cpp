@@ -10,6 +10,7 @@
 #include "core/WorkPool.h"
 #include "tests/core/CellPicture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -195,6 +196,13 @@ namespace {
 // Patterns placed across tile edges (tiles are 64 x 16 cells) and across the field's edges.
 const TCellPicture Glider = {".1.", "..1", "111"};
 const TCellPicture GliderUpLeft = {"111", "1..", ".1."};
+
+// Picture upside down: a glider heading the other way vertically.
+TCellPicture MirrorRows(TCellPicture Picture)
+{
+    std::reverse(Picture.begin(), Picture.end());
+    return Picture;
+}
 const TCellPicture RPentomino = {".11", "11.", ".1."};
 const TCellPicture Blinker = {"111"};
 
@@ -282,6 +290,25 @@ TEST_P(EngineIdentity, SparseFieldsWithWritesInBetween)
                 << (write ? std::string(", after ") + write->What : std::string());
         }
     }
+}
+
+// A glider in each diagonal direction crosses tile rows and columns, and on a torus the field's
+// edges, with nothing else changing near it: the tiles it enters are woken only by what changed
+// at the edge of the tile it leaves. The heights end in a full tile row, one of a single row, and
+// one of eight rows.
+TEST_P(EngineIdentity, GlidersWakeTheTilesTheyEnter)
+{
+    const TCellPicture gliders[] = {Glider, GliderUpLeft, MirrorRows(Glider), MirrorRows(GliderUpLeft)};
+    for (int height : {48, 33, 40})
+        for (bool wrapping : {false, true})
+            for (size_t g = 0; g < std::size(gliders); ++g) {
+                TTwin twin({150, height}, wrapping);
+                twin.Write([&](TGame& game) { DrawPicture(game, gliders[g], 70, height / 2); });
+                for (int generation = 0; generation < 4 * height; ++generation)
+                    ASSERT_TRUE(twin.Generation(generation % 5 == 0))
+                        << "height " << height << (wrapping ? ", wrapping" : ", bordered")
+                        << ", glider " << g << ", generation " << generation;
+            }
 }
 
 namespace {

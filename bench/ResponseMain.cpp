@@ -5,10 +5,13 @@
 // run has stopped and shown its last generation. Each field is a random soup (the most work per
 // generation), shown at the default cell size.
 //
-//   ./build/bench/bench_response [side...]        (default: 10000 20000)
+//   ./build/bench/bench_response [side...]        (default: 10000 20000 46340)
 //
 // Prints, per field, the generations per second, the longest and the 99th-percentile wait of an
-// input, and the time Stop took; the target is at most 100 ms for both.
+// input, and the time Stop took; the target is at most 100 ms for both. Each field runs three
+// times: as the program runs it, with a second thread keeping another core busy meanwhile, and,
+// for comparison, with every generation computed on the window's thread (the targets do not
+// apply to that one).
 
 #include "bench/BenchWindow.h"
 
@@ -16,9 +19,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -98,9 +103,51 @@ double Percentile(std::vector<double> Values, double Fraction)
     return Values[std::min(Values.size() - 1, size_t(Fraction * double(Values.size())))];
 }
 
-// False when a figure misses the target.
-bool MeasureField(int Side)
+struct TSetup
 {
+    const char* Label;
+    bool OtherCoreBusy;
+    bool GenerationsOnWindowThread;
+};
+
+const TSetup Setups[] = {
+    {"", false, false},
+    {", other core busy", true, false},
+    {", generations on the window's thread", false, true},
+};
+
+// Keeps a core busy while it lives.
+class TBusyCore
+{
+public:
+    explicit TBusyCore(bool Busy)
+    {
+        if (Busy)
+            FThread = std::thread([this] {
+                while (!FStop)
+                    FSpins.fetch_add(1, std::memory_order_relaxed);
+            });
+    }
+    ~TBusyCore()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::atomic<bool> FStop = false;
+    std::atomic<uint64_t> FSpins = 0;
+    std::thread FThread;
+};
+
+// False when a figure misses the target.
+bool MeasureField(int Side, const TSetup& Setup)
+{
+    const int64_t savedCells = TMainDialog::BackgroundStepCells();
+    if (Setup.GenerationsOnWindowThread)
+        TMainDialog::SetBackgroundStepCells(INT64_MAX);
+    const auto restore = qScopeGuard([&] { TMainDialog::SetBackgroundStepCells(savedCells); });
     QTemporaryDir config;
     const auto window = OpenBenchWindow(
         config, {{"SizeX", QString::number(Side)}, {"SizeY", QString::number(Side)}, {"Speed", "10"}});
@@ -113,6 +160,7 @@ bool MeasureField(int Side)
     QApplication::processEvents();
 
     TProbeReceiver receiver(*window);
+    const TBusyCore busy(Setup.OtherCoreBusy);
     window->ActionStartStop->trigger();
     const TClock::time_point start = TClock::now();
     std::atomic<bool> posting = true;
@@ -135,11 +183,13 @@ bool MeasureField(int Side)
     QApplication::processEvents();
 
     const double longest = Percentile(receiver.Waits, 1.0);
-    std::printf("%d x %d: %.1f generations/s; an input waited at most %.1f ms (99%% within %.1f "
-                "ms, %zu inputs); Stop took %.1f ms (target: at most %.0f ms)\n",
-                Side, Side, window->StepCount() / runSeconds, longest,
+    std::printf("%d x %d%s: %.1f generations/s; an input waited at most %.1f ms (99%% within "
+                "%.1f ms, %zu inputs); Stop took %.1f ms (target: at most %.0f ms)\n",
+                Side, Side, Setup.Label, window->StepCount() / runSeconds, longest,
                 Percentile(receiver.Waits, 0.99), receiver.Waits.size(), receiver.StopMs, TargetMs);
-    return receiver.StopMs >= 0 && receiver.StopMs <= TargetMs && longest <= TargetMs;
+    std::fflush(stdout);
+    return Setup.GenerationsOnWindowThread ||
+           (receiver.StopMs >= 0 && receiver.StopMs <= TargetMs && longest <= TargetMs);
 }
 
 } // namespace
@@ -154,9 +204,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         sides.push_back(std::atoi(argv[i]));
     if (sides.empty())
-        sides = {10000, 20000};
+        sides = {10000, 20000, 46340};
     bool met = true;
     for (const int side : sides)
-        met = MeasureField(side) && met;
+        for (const TSetup& setup : Setups)
+            met = MeasureField(side, setup) && met;
     return met ? 0 : 1;
 }

@@ -12,13 +12,49 @@ void TDocumentEdit::SetCell(int Col, int Row, TCellState Value)
     FGame.SetCellState(Col, Row, Value);
 }
 
-TDocument::TDocument(QObject* Parent) : QObject(Parent), FGame(std::make_unique<TGame>()) {}
+TDocument::TDocument(QObject* Parent) : QObject(Parent), FGame(std::make_unique<TGame>())
+{
+    // One thread, kept: the engine's work goes to the same thread generation after generation.
+    FBackgroundThread.setMaxThreadCount(1);
+    FBackgroundThread.setExpiryTimeout(-1);
+}
 
-TDocument::~TDocument() = default;
+TDocument::~TDocument()
+{
+    FBackgroundThread.waitForDone();
+}
+
+void TDocument::ChangeInBackground(const std::function<bool(TDocumentEdit&)>& Edit,
+                                   const TBackgroundDone& Done)
+{
+    FinishBackground();
+    Q_ASSERT(FRunOpen); // the run's one step keeps what the edit changes
+    FBackgroundDone = Done;
+    auto task = std::make_shared<std::packaged_task<bool()>>([this, Edit] {
+        TDocumentEdit edit(*FGame, FState, nullptr);
+        return Edit(edit);
+    });
+    FBackground = task->get_future();
+    FBackgroundThread.start([this, task] {
+        (*task)();
+        QMetaObject::invokeMethod(this, [this] { FinishBackground(); }, Qt::QueuedConnection);
+    });
+}
+
+void TDocument::FinishBackground()
+{
+    if (!FBackground.valid())
+        return;
+    std::future<bool> result = std::move(FBackground);
+    const TBackgroundDone done = std::move(FBackgroundDone);
+    FBackgroundDone = nullptr;
+    done(result);
+}
 
 void TDocument::Change(const QString& Caption, const TChangeScope& Scope,
                        const std::function<void(TDocumentEdit&)>& Edit)
 {
+    WaitForBackground();
     if (FRunOpen || Caption.isEmpty()) {
         // Nothing to keep: an open run keeps the whole field as it was at its start.
         TDocumentEdit edit(*FGame, FState, nullptr);
@@ -93,6 +129,7 @@ void TDocument::Select(const TRect& Value)
 
 bool TDocument::Undo()
 {
+    WaitForBackground();
     EndStroke();
     EndRun();
     const bool undone = FHistory.Undo(*FGame, FState);
@@ -103,6 +140,7 @@ bool TDocument::Undo()
 
 bool TDocument::Redo()
 {
+    WaitForBackground();
     EndStroke();
     EndRun();
     const bool redone = FHistory.Redo(*FGame, FState);

@@ -7,7 +7,9 @@
 #include "ui/UndoHistory.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
+#include <future>
 #include <memory>
 
 class TDocument;
@@ -39,15 +41,31 @@ public:
     explicit TDocument(QObject* Parent = nullptr);
     ~TDocument() override;
 
-    const TGame& Game() const { return *FGame; }
+    const TGame& Game() const
+    {
+        WaitForBackground();
+        return *FGame;
+    }
     // The game for writing without a step: for tests that set up a field, never for commands.
-    TGame& UnrecordedGame() { return *FGame; }
-    const TDocumentState& State() const { return FState; }
+    TGame& UnrecordedGame()
+    {
+        WaitForBackground();
+        return *FGame;
+    }
+    const TDocumentState& State() const
+    {
+        WaitForBackground();
+        return FState;
+    }
     const QString& Name() const { return FState.Name; }
     const QString& Description() const { return FState.Description; }
     bool Wrapping() const { return FState.Wrapping; }
     const TRect& Selection() const { return FState.Selection; }
-    int StepCount() const { return FState.StepCount; }
+    int StepCount() const
+    {
+        WaitForBackground();
+        return FState.StepCount;
+    }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& Value) { FFileName = Value; }
 
@@ -61,6 +79,16 @@ public:
     void EndStroke();
     void EndRun();
     bool RunOpen() const { return FRunOpen; }
+
+    // Within a run: runs Edit on a thread of its own, so that the window keeps answering while a
+    // generation of a huge field is computed, and then Done on this object's thread from its
+    // event loop, handing it Edit's result (whose get() raises what Edit raised). Meanwhile
+    // whatever reads the game, the generation counter or the whole state, and every change,
+    // waits for Edit to return. A second call first finishes the first.
+    using TBackgroundDone = std::function<void(std::future<bool>& Result)>;
+    void ChangeInBackground(const std::function<bool(TDocumentEdit&)>& Edit,
+                            const TBackgroundDone& Done);
+    bool ChangingInBackground() const { return FBackground.valid(); }
 
     // Sets the selection without a step; a selection belongs to the step it was made with.
     void Select(const TRect& Value);
@@ -82,4 +110,14 @@ private:
     TUndoHistory FHistory;
     bool FStrokeOpen = false;
     bool FRunOpen = false;
+    QThreadPool FBackgroundThread;
+    std::future<bool> FBackground;
+    TBackgroundDone FBackgroundDone;
+
+    void WaitForBackground() const
+    {
+        if (FBackground.valid())
+            FBackground.wait();
+    }
+    void FinishBackground();
 };

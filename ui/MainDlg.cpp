@@ -429,10 +429,12 @@ bool TMainDialog::WithProgress(const QString& Label, bool Cancellable,
 {
     // No generation may step the field while the work holds it: the dialog blocks input to the
     // window, not its timer.
-    const bool timed = Timer->isActive();
+    // A generation computed off the window's thread has the timer wait, and starts it again
+    // when it is done.
+    const bool timed = Timer->isActive() || Document->ChangingInBackground();
     Timer->stop();
     const auto restart = qScopeGuard([this, timed] {
-        if (timed && FRunning)
+        if (timed && FRunning && !Document->ChangingInBackground())
             Timer->start();
     });
     const QScopedValueRollback inLongWork(FInLongWork, true);

@@ -31,6 +31,7 @@ class QWheelEvent;
 class TAboutBox;
 class TAppRegistry;
 class TDocument;
+class TDocumentEdit;
 class TGifFilm;
 class TScrollBox;
 
@@ -43,6 +44,10 @@ public:
 
     bool Running() const { return FRunning; }
     void SetRunning(bool Value);
+    // Fields of at least this many cells run their generations off the window's thread: 2^28
+    // unless changed (tests and benchmarks change it).
+    static int64_t BackgroundStepCells() { return FBackgroundStepCells; }
+    static void SetBackgroundStepCells(int64_t Value) { FBackgroundStepCells = Value; }
     TMode Mode() const;
     void SetMode(TMode Value);
     bool IsRaster() const { return FOptions.IsRaster; }
@@ -131,6 +136,7 @@ private:
 
     TGameOptions FOptions;
     bool FRunning = false;
+    static int64_t FBackgroundStepCells;
     // Long work holds the field; what is painted meanwhile may be half done.
     bool FInLongWork = false;
     std::unique_ptr<TGifFilm> FGifAnimation;
@@ -175,6 +181,9 @@ private:
 
     // Run control (MainDlgRun.cpp).
     void Step();
+    static bool Advance(TDocumentEdit& Edit, bool ShowPass1);
+    void ShowStep(bool Generated);
+    void RunStep();
     void UpdateSpeed();
     void TimerTimer();
     void TrackBarSpeedChange();

@@ -3,6 +3,8 @@
 #include "ui/Document.h"
 #include "ui/MainDlg.h"
 
+#include "settings/ErrorReport.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QLabel>
@@ -31,18 +33,28 @@ QString GroupedThousands(int Value)
 void TMainDialog::Step()
 {
     bool generated = false;
-    Document->Change("Step", TChangeScope::Field(), [&](TDocumentEdit& Edit) {
-        TGame& game = Edit.Game();
-        if (!game.Pending()) {
-            game.Pass1();
-            if (FOptions.ShowPass1)
-                return;
-        }
-        game.Pass2();
-        ++Edit.State().StepCount;
-        generated = true;
-    });
-    if (!generated) {
+    Document->Change("Step", TChangeScope::Field(),
+                     [&](TDocumentEdit& Edit) { generated = Advance(Edit, FOptions.ShowPass1); });
+    ShowStep(generated);
+}
+
+// False when only the first pass was made.
+bool TMainDialog::Advance(TDocumentEdit& Edit, bool ShowPass1)
+{
+    TGame& game = Edit.Game();
+    if (!game.Pending()) {
+        game.Pass1();
+        if (ShowPass1)
+            return false;
+    }
+    game.Pass2();
+    ++Edit.State().StepCount;
+    return true;
+}
+
+void TMainDialog::ShowStep(bool Generated)
+{
+    if (!Generated) {
         if (Filming())
             AddGifFrame();
         Redraw();
@@ -54,6 +66,33 @@ void TMainDialog::Step()
     ShowCounters();
     if (Game().ActiveCells() == 0 && FOptions.StopOnDead)
         SetRunning(false);
+}
+
+int64_t TMainDialog::FBackgroundStepCells = int64_t(1) << 28;
+
+// A step of a run. On a huge field the generation is computed off the window's thread, and the
+// timer waits for it: the window answers meanwhile, and shows only whole generations.
+void TMainDialog::RunStep()
+{
+    if (int64_t(Game().Width()) * Game().Height() < FBackgroundStepCells) {
+        Step();
+        return;
+    }
+    Timer->stop();
+    const bool showPass1 = FOptions.ShowPass1;
+    Document->ChangeInBackground(
+        [showPass1](TDocumentEdit& Edit) { return Advance(Edit, showPass1); },
+        [this](std::future<bool>& Result) {
+            Guarded([&] {
+                ShowStep(Result.get());
+                // The field view paints before the next generation holds the field.
+                PaintBox->ShowPendingRepaint();
+                PaintBox->repaint();
+            });
+            // Long work started meanwhile starts the timer again when it is done.
+            if (FRunning && !FInLongWork)
+                Timer->start();
+        });
 }
 
 void TMainDialog::ShowCounters()
@@ -95,7 +134,7 @@ void TMainDialog::SetRunning(bool Value)
         ActionStep->setEnabled(false);
         if (Mode() == dmSelect)
             PaintBox->DrawSelection(Selection());
-        Step();
+        RunStep();
     } else {
         Document->EndRun();
         PaintBox->ShowPendingRepaint();
@@ -121,7 +160,7 @@ void TMainDialog::ActionStepExecute()
 
 void TMainDialog::TimerTimer()
 {
-    Step();
+    RunStep();
 }
 
 void TMainDialog::UpdateSpeed()

@@ -1,6 +1,9 @@
+#include "core/Progress.h"
+#include "tests/core/CellPicture.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Document.h"
 #include "ui/FieldView.h"
+#include "ui/LongWork.h"
 #include "ui/ScrollBox.h"
 #include "ui/VisualStyle.h"
 
@@ -11,6 +14,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -593,4 +597,54 @@ TEST_F(StyledWindowTest, CheckedMenuEntriesShowACheckMark)
     auto* button = qobject_cast<QToolButton*>(window->ToolBar->widgetForAction(window->ActionRaster));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isChecked());
+}
+
+// On a huge field the generations of a run are computed off the window's thread; the run gives
+// the same generations as steps on the window's thread, stops, undoes and waits for long work as
+// any run does.
+TEST_F(WindowTest, ARunOffTheWindowsThreadGivesTheSameGenerations)
+{
+    const int64_t savedCells = TMainDialog::BackgroundStepCells();
+    TMainDialog::SetBackgroundStepCells(1);
+    const auto restore = qScopeGuard([&] { TMainDialog::SetBackgroundStepCells(savedCells); });
+    Store("Options/Speed", "10");
+    auto window = OpenWindow();
+    TGame expected;
+    expected.SetSize(window->Game().Size());
+    for (TPoint c : {TPoint{50, 49}, TPoint{51, 49}, TPoint{49, 50}, TPoint{50, 50}, TPoint{50, 51}}) {
+        window->Game().SetCellState(c.X, c.Y, 1); // an R-pentomino
+        expected.SetCellState(c.X, c.Y, 1);
+    }
+    const std::vector<uint8_t> start = CellsOf(window->Game());
+
+    window->ActionStartStop->trigger();
+    EXPECT_TRUE(window->Document->ChangingInBackground());
+    // Long work meanwhile (showing its progress, which lets the generation's end arrive) makes
+    // the run wait, and the run goes on after it.
+    {
+        const int savedDelay = TLongWork::ShowDelayMs();
+        const qint64 savedGranularity = ProgressGranularity();
+        TLongWork::SetShowDelayMs(0);
+        SetProgressGranularity(1);
+        window->ActionSelectAll->trigger();
+        window->ActionTransHorz->trigger();
+        window->ActionTransHorz->trigger();
+        TLongWork::SetShowDelayMs(savedDelay);
+        SetProgressGranularity(savedGranularity);
+    }
+    const int afterWork = window->StepCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->StepCount() >= afterWork + 10; }, 10000));
+    window->ActionStartStop->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Document->ChangingInBackground(); }, 10000));
+
+    const int steps = window->StepCount();
+    for (int g = 0; g < steps; ++g) {
+        expected.Pass1();
+        expected.Pass2();
+    }
+    EXPECT_EQ(CellsOf(window->Game()), CellsOf(expected));
+    EXPECT_EQ(Panel(*window, 1), QString::number(steps));
+    window->ActionUndo->trigger();
+    EXPECT_EQ(window->StepCount(), 0);
+    EXPECT_EQ(CellsOf(window->Game()), start);
 }

@@ -165,12 +165,52 @@ void AllowFieldSizedImages()
         QImageReader::setAllocationLimit(FieldLimitMegabytes);
 }
 
+// Hands Qt's reader the bytes of Source, reporting how far the reading is before each read. A
+// request to stop ends the reading as a read error would (nothing may be thrown through Qt's
+// code); Cancelled() then tells the two apart.
+class TReportingSource : public QIODevice
+{
+public:
+    explicit TReportingSource(QIODevice& Source) : FSource(Source)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        if (!Source.isSequential())
+            QIODevice::seek(Source.pos());
+    }
+
+    bool Cancelled() const { return FCancelled; }
+    bool isSequential() const override { return FSource.isSequential(); }
+    qint64 size() const override { return FSource.size(); }
+    bool seek(qint64 Pos) override { return FSource.seek(Pos) && QIODevice::seek(Pos); }
+
+protected:
+    qint64 readData(char* Data, qint64 MaxSize) override
+    {
+        try {
+            ReportStoppable(FSource.pos(), FSource.size());
+        } catch (const TCancelled&) {
+            FCancelled = true;
+            return -1;
+        }
+        return FSource.read(Data, MaxSize);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& FSource;
+    bool FCancelled = false;
+};
+
 void ReadThroughQt(QIODevice& Source, TPaletteBitmap& Field)
 {
     AllowFieldSizedImages();
-    QImageReader reader(&Source, "bmp");
+    TReportingSource reporting(Source);
+    QImageReader reader(&reporting, "bmp");
     QImage image;
-    if (!reader.read(&image))
+    const bool read = reader.read(&image);
+    if (reporting.Cancelled())
+        throw TCancelled();
+    if (!read)
         throw Exception(reader.errorString());
     // Threshold dithering maps every colour on its own, so equal colours give equal states.
     if (image.format() != QImage::Format_Indexed8)

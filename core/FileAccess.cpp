@@ -1,10 +1,12 @@
 #include "core/FileAccess.h"
 
 #include "core/Exception.h"
+#include "core/Progress.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <new>
@@ -27,13 +29,18 @@ bool WriteAll(QIODevice& Device, QByteArrayView Bytes)
     return true;
 }
 
+enum class TCopyReports { None, Stoppable };
+
 // Copies Size bytes from the start of From to the start of To; false on any failure.
-bool CopyFromStart(QIODevice& From, QIODevice& To, qint64 Size)
+bool CopyFromStart(QIODevice& From, QIODevice& To, qint64 Size,
+                   TCopyReports Reports = TCopyReports::None)
 {
     if (!From.seek(0) || !To.seek(0))
         return false;
     QByteArray block(std::min(Size, BlockSize), Qt::Uninitialized);
     for (qint64 left = Size; left > 0;) {
+        if (Reports == TCopyReports::Stoppable)
+            ReportStoppable(Size - left, Size);
         const qint64 got = From.read(block.data(), std::min(left, qint64(block.size())));
         if (got <= 0 || !WriteAll(To, QByteArrayView(block.constData(), got)))
             return false;
@@ -98,6 +105,7 @@ void TSavedFile::OpenInPlace()
 // such file can be written.
 void TSavedFile::SetPreviousContentAside()
 {
+    const TProgressPart settingAside(0, SettingAsideShare);
     FPreviousSize = FInPlace.size();
     if (!SetPreviousContentAsideIn(SaveBackupFolder()) &&
         !SetPreviousContentAsideIn(QDir::tempPath()))
@@ -115,12 +123,16 @@ bool TSavedFile::SetPreviousContentAsideIn(const QString& Folder)
     auto Copy = std::make_unique<QTemporaryFile>(
         Folder + u'/' + QFileInfo(FFilename).fileName() + QStringLiteral(".XXXXXX.previous"));
     Copy->setAutoRemove(false);
-    if (Copy->open() && CopyFromStart(FInPlace, *Copy, FPreviousSize) && Copy->flush() &&
+    const auto dropCopy = qScopeGuard([&Copy] {
+        if (Copy)
+            Copy->remove();
+    });
+    if (Copy->open() &&
+        CopyFromStart(FInPlace, *Copy, FPreviousSize, TCopyReports::Stoppable) && Copy->flush() &&
         ::fsync(Copy->handle()) == 0) {
         FPrevious = std::move(Copy);
         return true;
     }
-    Copy->remove();
     return false;
 }
 
@@ -129,7 +141,7 @@ void TSavedFile::SetPreviousContentAsideInMemory()
     try {
         auto buffer = std::make_unique<QBuffer>();
         buffer->open(QIODevice::ReadWrite);
-        if (!CopyFromStart(FInPlace, *buffer, FPreviousSize))
+        if (!CopyFromStart(FInPlace, *buffer, FPreviousSize, TCopyReports::Stoppable))
             Fail(FInPlace.errorString());
         FPrevious = std::move(buffer);
     } catch (const std::bad_alloc&) {

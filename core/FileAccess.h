@@ -32,7 +32,11 @@ class TSavedFile
 {
   public:
     // Raises "Cannot create file" with the system's message when the file cannot be written.
+    // Writing in place, it first sets the previous content aside, which reports as the part
+    // 0 to SettingAsideShare of the save's progress and may be cancelled (TCancelled), leaving
+    // the file as it was.
     explicit TSavedFile(const QString& Filename);
+    static constexpr double SettingAsideShare = 0.5;
     ~TSavedFile();
     TSavedFile(const TSavedFile&) = delete;
     TSavedFile& operator=(const TSavedFile&) = delete;

@@ -73,7 +73,15 @@ TCellState TGame::GetCellState(int Col, int Row) const
 
 void TGame::SetCellState(int Col, int Row, TCellState Value)
 {
+    if (Col < 0 || Row < 0 || Col >= Width() || Row >= Height())
+        return;
+    const bool wasLive = IsLive(GetCellState(Col, Row));
+    const std::optional<int> before = PopulationWithoutCounting();
     FCells->SetBuffer(Col, Row, Value);
+    if (before) {
+        FCountedPopulation = *before + int(IsLive(Value)) - int(wasLive);
+        FCountedWrites = FCells->WriteAccesses();
+    }
 }
 
 void TGame::Clear()
@@ -96,10 +104,19 @@ int TGame::ActiveCells() const
     return FActiveCells;
 }
 
-int TGame::Population() const
+std::optional<int> TGame::PopulationWithoutCounting() const
 {
     if (FCells->WriteAccesses() == FEngineWrites && FEngine->PopulationKnown())
         return FEngine->KnownPopulation();
+    if (FCells->WriteAccesses() == FCountedWrites)
+        return FCountedPopulation;
+    return std::nullopt;
+}
+
+int TGame::Population() const
+{
+    if (const std::optional<int> known = PopulationWithoutCounting())
+        return *known;
     const int population = FEngine->Population(EngineField());
     EngineDone();
     return population;

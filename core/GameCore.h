@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <qwindowdefs.h>
 
 // Fixes the name of the clipboard format under which regions of cells travel ("CF_CELLS").
@@ -130,6 +131,11 @@ private:
     // The field's count of write accesses right after the engine's last pass: any other value
     // means somebody else may have written to the field since.
     mutable uint64_t FEngineWrites = 0;
+    // The live count carried through single-cell writes (a pen stroke), valid while the field's
+    // count of write accesses is FCountedWrites: a stroke on a huge field is not followed by a
+    // count of the whole field at every repaint.
+    uint64_t FCountedWrites = ~uint64_t(0);
+    int FCountedPopulation = 0;
 
     void PixelsAccessed() override;
     void WriteDeferredMarks() const;
@@ -137,5 +143,8 @@ private:
     // anybody else could have written to it; EngineDone records the pass's own accesses.
     TRasterView EngineField() const;
     void EngineDone() const;
+    // The live count when it is known without looking at the field.
+    std::optional<int> PopulationWithoutCounting() const;
+    static bool IsLive(TCellState State) { return State == csAlive || State == csDying; }
 
 };

@@ -129,6 +129,7 @@ void WritePatternFile(const TGame& Game, const QString& Filename)
 {
     const TPatternFormat& format = PatternFormatOf(Filename);
     TSavedFile file(Filename);
+    const TProgressPart writing(file.WritesInPlace() ? TSavedFile::SettingAsideShare : 0, 1);
     format.Write(Game, [&file](QByteArrayView Bytes) { file.Write(Bytes); });
     file.Commit();
 }

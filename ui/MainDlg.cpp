@@ -25,6 +25,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSessionManager>
@@ -434,6 +435,7 @@ bool TMainDialog::WithProgress(const QString& Label, bool Cancellable,
         if (timed && FRunning)
             Timer->start();
     });
+    const QScopedValueRollback inLongWork(FInLongWork, true);
     try {
         TLongWork progress(this, Label, Cancellable);
         Work();

@@ -131,6 +131,8 @@ private:
 
     TGameOptions FOptions;
     bool FRunning = false;
+    // Long work holds the field; what is painted meanwhile may be half done.
+    bool FInLongWork = false;
     std::unique_ptr<TGifFilm> FGifAnimation;
     TRect FGifRect;
     int FGifScale = 1;

@@ -93,11 +93,13 @@ bool TMainDialog::ChooseFile(QFileDialog* Dialog)
 
 void TMainDialog::ActionNewExecute()
 {
-    Document->Change("New", TChangeScope::Field(), [](TDocumentEdit& Edit) {
-        Edit.State().Selection = {-1, -1, -1, -1};
-        Edit.Game().Clear();
-        Edit.State().Name.clear();
-        Edit.State().Description.clear();
+    WithProgress("New...", false, [this] {
+        Document->Change("New", TChangeScope::Field(), [](TDocumentEdit& Edit) {
+            Edit.State().Selection = {-1, -1, -1, -1};
+            Edit.Game().Clear();
+            Edit.State().Name.clear();
+            Edit.State().Description.clear();
+        });
     });
     Redraw();
 }
@@ -332,8 +334,10 @@ void TMainDialog::ActionCutExecute()
         return;
     CopySelection();
     const TRect selection = Selection();
-    Document->Change("Cut", TChangeScope::Of({selection}),
-                     [&](TDocumentEdit& Edit) { Edit.Game().Clear(selection); });
+    WithProgress("Cut...", false, [&] {
+        Document->Change("Cut", TChangeScope::Of({selection}),
+                         [&](TDocumentEdit& Edit) { Edit.Game().Clear(selection); });
+    });
     Redraw();
 }
 
@@ -342,8 +346,10 @@ void TMainDialog::ActionDeleteExecute()
     if (!HasSelection())
         return;
     const TRect selection = Selection();
-    Document->Change("Delete", TChangeScope::Of({selection}),
-                     [&](TDocumentEdit& Edit) { Edit.Game().Clear(selection); });
+    WithProgress("Delete...", false, [&] {
+        Document->Change("Delete", TChangeScope::Of({selection}),
+                         [&](TDocumentEdit& Edit) { Edit.Game().Clear(selection); });
+    });
     Redraw();
 }
 

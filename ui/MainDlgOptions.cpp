@@ -50,28 +50,31 @@ void TMainDialog::ApplyChangedOptions(const TGameOptions& Edited,
     // A size that cannot be made (the engine refuses it before it changes anything) leaves the
     // field as it is, and the settings say so, so that no size that failed is ever stored.
     std::exception_ptr sizeError;
-    Document->Change(caption, resize ? TChangeScope::Field() : TChangeScope::State(),
-                     [&](TDocumentEdit& Edit) {
-                         TGame& game = Edit.Game();
-                         if (resize) {
-                             try {
-                                 game.SetSize(Edited.Size);
-                             } catch (...) {
-                                 sizeError = std::current_exception();
-                             }
-                             Edit.State().Selection = SelectionInField(Edit.State().Selection, game);
-                         }
-                         if (Changed.contains(O::goColors))
-                             game.SetColors(FOptions.Colors);
-                         if (rewrap) {
-                             game.SetWrapping(Edited.IsWrapping);
-                             Edit.State().Wrapping = Edited.IsWrapping;
-                         }
-                         if (redescribe) {
-                             Edit.State().Name = Edited.Name;
-                             Edit.State().Description = Edited.Comments;
-                         }
-                     });
+    const auto apply = [&](TDocumentEdit& Edit) {
+        TGame& game = Edit.Game();
+        if (resize) {
+            try {
+                game.SetSize(Edited.Size);
+            } catch (...) {
+                sizeError = std::current_exception();
+            }
+            Edit.State().Selection = SelectionInField(Edit.State().Selection, game);
+        }
+        if (Changed.contains(O::goColors))
+            game.SetColors(FOptions.Colors);
+        if (rewrap) {
+            game.SetWrapping(Edited.IsWrapping);
+            Edit.State().Wrapping = Edited.IsWrapping;
+        }
+        if (redescribe) {
+            Edit.State().Name = Edited.Name;
+            Edit.State().Description = Edited.Comments;
+        }
+    };
+    // A new size keeps the whole field for Undo, which takes a while on a huge field.
+    WithProgress("Applying the options...", false, [&] {
+        Document->Change(caption, resize ? TChangeScope::Field() : TChangeScope::State(), apply);
+    });
     if (Changed.contains(O::goSize))
         UpdateFieldSize();
     if (!(Changed & O::TOptions{O::goColors, O::goRasterColor, O::goIsRaster, O::goIsPitch})

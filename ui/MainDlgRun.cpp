@@ -64,6 +64,10 @@ void TMainDialog::ShowCounters()
 
 void TMainDialog::ShowPopulation()
 {
+    // Counting a field that long work is still writing through its pixel memory would leave the
+    // game believing it knows cells that are about to change; the paint after the work counts.
+    if (FInLongWork)
+        return;
     const QString text = "Population " + GroupedThousands(Game().Population());
     if (StatusPanels[3]->text() != text)
         StatusPanels[3]->setText(text);
@@ -83,8 +87,10 @@ void TMainDialog::SetRunning(bool Value)
         ActionStartStop->setIcon(QIcon(":/icons/ActionStop.svg"));
         ActionStartStop->setText("Stop");
         // The run is one undo step: it keeps the field and the counter as they are now.
-        Document->Change("Run", TChangeScope::Run(),
-                         [](TDocumentEdit& Edit) { Edit.State().StepCount = 0; });
+        WithProgress("Starting the run...", false, [this] {
+            Document->Change("Run", TChangeScope::Run(),
+                             [](TDocumentEdit& Edit) { Edit.State().StepCount = 0; });
+        });
         StatusPanels[1]->setText("0");
         ActionStep->setEnabled(false);
         if (Mode() == dmSelect)
@@ -109,7 +115,8 @@ void TMainDialog::ActionStartStopExecute()
 
 void TMainDialog::ActionStepExecute()
 {
-    Step();
+    // Alone, a step keeps the whole field for Undo, which takes a while on a huge field.
+    WithProgress("Step...", false, [this] { Step(); });
 }
 
 void TMainDialog::TimerTimer()

@@ -151,6 +151,19 @@ TEST(GamePopulation, MatchesACountAfterEveryKindOfChange)
              g.SetCellState(93, 93, 7);
          }},
         {"a generation over them", [](TGame& g) { RunGenerations(g, 1); }},
+        {"cells drawn over cells of every state, and outside the field",
+         [](TGame& g) {
+             for (int x = 0; x < 8; ++x)
+                 for (TCellState state : {csAlive, csAlive, csSpace, csDying, csBorn, csSpace})
+                     g.SetCellState(88 + x, 90, state);
+             g.SetCellState(-1, 0, csAlive);
+             g.SetCellState(0, g.Height(), csAlive);
+         }},
+        {"the pixel memory written, then one cell",
+         [](TGame& g) {
+             std::memset(g.Bitmap().Memory(), 1, 20);
+             g.SetCellState(70, 70, csAlive);
+         }},
         {"a row written through the pixel memory",
          [](TGame& g) { std::memset(g.Bitmap().Memory() + 3 * g.Bitmap().BytesPerLine(), 1, 40); }},
         {"saved and opened again",

@@ -5,7 +5,9 @@
 #include "tests/core/ProgressRecorder.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,13 +72,31 @@ TEST(Progress, EveryFormatReportsItsReadingAndWritingAsPointsWhereItMayStop)
     EXPECT_TRUE(unused.Reports.empty());
 }
 
+// Bitmaps of other kinds than the program writes, which Qt decodes.
+void SaveForeignBitmap(const QString& Name, const QString& Path)
+{
+    QImage picture(40, 30, Name == "true-colour.bmp" ? QImage::Format_RGB32 : QImage::Format_Mono);
+    picture.fill(0);
+    for (int y = 0; y < picture.height(); ++y)
+        picture.setPixel(y, y, 1);
+    ASSERT_TRUE(picture.save(Path, "BMP"));
+}
+
 TEST(Progress, ACancelledReadLeavesTheGameAsItWas)
 {
     const TProgressGranularity everyRow(1);
-    for (const char* name : Formats) {
+    for (const char* name : {Formats[0], Formats[1], Formats[2], "true-colour.bmp", "mono.bmp"}) {
         SCOPED_TRACE(name);
         QTemporaryDir dir;
-        Diagonals(40, 30, 3)->SaveToFile(dir.filePath(name));
+        if (std::find(std::begin(Formats), std::end(Formats), name) != std::end(Formats))
+            Diagonals(40, 30, 3)->SaveToFile(dir.filePath(name));
+        else
+            SaveForeignBitmap(name, dir.filePath(name));
+        {
+            TGame whole;
+            whole.LoadFromFile(dir.filePath(name));
+            ASSERT_EQ(whole.Width(), 40);
+        }
         auto game = MakeGame({"1.2", ".1.", "3.1"});
         game->SetName("kept");
         game->SetComments({"one", "two"});

@@ -153,34 +153,38 @@ TEST_F(SavedFileInPlace, TheCopyGoesOnlyOnceTheFileIsWholeOrElseTheErrorNamesIt)
     }
 }
 
-// Cancelled part-way, a save in place puts the previous content back and drops its copy.
+// Cancelled part-way, a save in place puts the previous content back and drops its copy; cancelled
+// while that content is being set aside, it leaves the file untouched and no copy.
 TEST_F(SavedFileInPlace, ACancelledSaveLeavesThePreviousContentAndNoCopy)
 {
-    QByteArray Message;
-    const int Status = RunSave(
-        [&](int Pipe) {
-            // Rows go out in pieces of a megabyte: 1000 rows of 1100 cells are written as
-            // one piece before the row that cancels, and one after.
-            TGame Game;
-            Game.SetSize({1100, 1000});
-            const TProgressGranularity EveryRow(1);
-            TProgressRecorder Refusing(990);
-            const TProgressScope Scope(Refusing);
-            try {
-                TSavedFile Probe(Path());
-                Tell(Pipe, Probe.WritesInPlace() ? "in place, " : "beside, ");
-            } catch (const Exception& e) {
-                Tell(Pipe, e.Message());
-            }
-            try {
-                Game.SaveToFile(Path());
-            } catch (const TCancelled&) {
-                Tell(Pipe, "cancelled");
-            }
-        },
-        Message);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
-    EXPECT_EQ(Message, "in place, cancelled");
-    EXPECT_EQ(ReadFileBytes(Path()), Previous);
-    EXPECT_TRUE(Backups().isEmpty());
+    // Rows go out in pieces of a megabyte: 1000 rows of 1100 cells are written as one piece
+    // before the row that cancels at the 990th point, and one after. The previous content is
+    // set aside in one block, the first point.
+    for (const int StopAt : {1, 990}) {
+        QByteArray Message;
+        const int Status = RunSave(
+            [&](int Pipe) {
+                TGame Game;
+                Game.SetSize({1100, 1000});
+                try {
+                    TSavedFile Probe(Path());
+                    Tell(Pipe, Probe.WritesInPlace() ? "in place, " : "beside, ");
+                } catch (const Exception& e) {
+                    Tell(Pipe, e.Message());
+                }
+                const TProgressGranularity EveryRow(1);
+                TProgressRecorder Refusing(StopAt);
+                const TProgressScope Scope(Refusing);
+                try {
+                    Game.SaveToFile(Path());
+                } catch (const TCancelled&) {
+                    Tell(Pipe, "cancelled");
+                }
+            },
+            Message);
+        ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+        EXPECT_EQ(Message, "in place, cancelled") << "stopped at point " << StopAt;
+        EXPECT_EQ(ReadFileBytes(Path()), Previous) << "stopped at point " << StopAt;
+        EXPECT_TRUE(Backups().isEmpty()) << "stopped at point " << StopAt;
+    }
 }

@@ -137,3 +137,47 @@ TEST_F(LongWorkTest, ALongTurnShowsItsProgressWithoutCancelWhileARunWaits)
     EXPECT_EQ(Window->StepCount(), steps);
     Window->SetRunning(false);
 }
+
+// Every command that may keep the whole field for Undo shows its progress; a repaint while it
+// works leaves the population shown afterwards true.
+TEST_F(LongWorkTest, CommandsThatKeepTheFieldShowProgressAndAPaintMeanwhileLeavesTheCountTrue)
+{
+    struct TCase
+    {
+        const char* Label;
+        std::function<void(TMainDialog&)> Command;
+    };
+    const std::vector<TCase> cases = {
+        {"Cut...", [](TMainDialog& w) { w.ActionCut->trigger(); }},
+        {"Delete...", [](TMainDialog& w) { w.ActionDelete->trigger(); }},
+        {"Step...", [](TMainDialog& w) { w.ActionStep->trigger(); }},
+        {"Starting the run...",
+         [](TMainDialog& w) {
+             w.ActionStartStop->trigger();
+             w.ActionStartStop->trigger();
+         }},
+        {"Applying the options...",
+         [](TMainDialog& w) {
+             TGameOptions edited = w.Options();
+             edited.Size = {90, 80};
+             w.ApplyOptions(edited, {TGameOptions::goSize});
+         }},
+        {"New...", [](TMainDialog& w) { w.ActionNew->trigger(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        SetCells({{1, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {40, 40}, {41, 40}, {42, 40}});
+        Window->Document->Select({0, 0, 20, 20});
+        QString label;
+        WhenModal<QProgressDialog>(
+            [&](QProgressDialog* progress) {
+                label = progress->labelText();
+                Window->PaintBox->repaint();
+            },
+            0);
+        c.Command(*Window);
+        QApplication::processEvents();
+        EXPECT_EQ(label, c.Label);
+        EXPECT_EQ(Panel(*Window, 3), QString("Population %1").arg(LiveCells()));
+    }
+}

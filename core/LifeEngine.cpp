@@ -101,6 +101,27 @@ void Dilate(const uint64_t* Above, const uint64_t* Row, const uint64_t* Below, i
         Out[Words - 1] &= (2ull << lastBit) - 1;
 }
 
+// Out |= Here, and the tiles right of those in ToRight and left of those in ToLeft (across the
+// field's edge when wrapping). Bits past TilesX stay clear.
+void Spread(const uint64_t* Here, const uint64_t* ToRight, const uint64_t* ToLeft, int Words,
+            int TilesX, bool Wrapping, uint64_t* Out)
+{
+    const int lastBit = (TilesX - 1) % 64;
+    for (int k = 0; k < Words; ++k) {
+        const uint64_t fromLeft = k > 0 ? ToRight[k - 1] >> 63 : 0;
+        const uint64_t fromRight = k + 1 < Words ? ToLeft[k + 1] << 63 : 0;
+        Out[k] |= Here[k] | (ToRight[k] << 1) | fromLeft | (ToLeft[k] >> 1) | fromRight;
+    }
+    if (Wrapping) {
+        if (ToLeft[0] & 1)
+            Out[Words - 1] |= 1ull << lastBit;
+        if (ToRight[Words - 1] >> lastBit & 1)
+            Out[0] |= 1;
+    }
+    if (lastBit != 63)
+        Out[Words - 1] &= (2ull << lastBit) - 1;
+}
+
 } // namespace
 
 // The live flags (from the strip's column -1, so Flags[x + 1] is the strip's column x) and the
@@ -125,9 +146,10 @@ struct TLifeEngine::TBand
     // its rows.
     TRowSums Above, Below;
     std::vector<uint64_t> RowTiles;
-    // Per tile of a strip: set when the tile holds a non-zero cell / had a cell changed in a
-    // row between its first and last / in its first row / in its last row.
-    std::vector<uint8_t> TileOccupied, TileChanged, TileChangedTop, TileChangedBottom;
+    // Per tile of a strip: set when the tile holds a non-zero cell; the columns in which a cell
+    // changed in a row between its first and last / in its first row / in its last row.
+    std::vector<uint8_t> TileOccupied;
+    std::vector<uint64_t> TileChanged, TileChangedTop, TileChangedBottom;
     LifeKernel::TCounts Counts;
 
     TBand(int StripWidth, int StripTiles, int Words)
@@ -191,6 +213,8 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FChanged.assign(FOccupied.size(), 0);
     FChangedTop.assign(FOccupied.size(), 0);
     FChangedBottom.assign(FOccupied.size(), 0);
+    FChangedLeft.assign(FOccupied.size(), 0);
+    FChangedRight.assign(FOccupied.size(), 0);
     FActive.assign(FOccupied.size(), 0);
     FRowWork.assign(FTilesY, 0);
     FRowOccupied.assign(FTilesY, 0);
@@ -290,9 +314,7 @@ void TLifeEngine::Commit(const TRasterView& Field)
                         const int x0 = t0 * TileWidth;
                         const int x1 = TileEnd(t1, FWidth);
                         const int tile = t0 - strip.FirstTile;
-                        kernels.Commit(row + x0, x1 - x0,
-                                       {band.TileOccupied.data() + tile,
-                                        ChangedFlagsOfRow(band, y) + tile},
+                        kernels.Commit(row + x0, x1 - x0, TileMarksOfRow(band, y, tile),
                                        band.Counts);
                     });
                 }
@@ -354,8 +376,8 @@ void TLifeEngine::PlanActiveTiles()
     }
     std::vector<uint64_t>& occupiedAround = FScratch[0];
     std::vector<uint64_t>& changedAround = FScratch[1];
-    occupiedAround.resize(FWords);
-    changedAround.resize(FWords);
+    for (std::vector<uint64_t>& scratch : FScratch)
+        scratch.resize(FWords);
     auto rowOf = [&](std::vector<uint64_t>& Map, int TileRow) -> const uint64_t* {
         if (TileRow < 0 || TileRow >= FTilesY) {
             if (!FWrapping)
@@ -380,10 +402,7 @@ void TLifeEngine::PlanActiveTiles()
         if (FAllChanged)
             std::copy_n(occupiedAround.data(), FWords, active);
         else {
-            // A change in the middle rows of a tile cannot reach the tile rows above and below.
-            Dilate(rowOf(FChangedBottom, TileRow - 1), Bits(FChanged, TileRow),
-                   rowOf(FChangedTop, TileRow + 1), FWords, FTilesX, FWrapping,
-                   changedAround.data());
+            ChangesSeenBy(TileRow, changedAround.data());
             // A tile alone between two to compute is computed too: one longer run of the
             // kernels costs less than two short ones.
             for (int k = 0; k < FWords; ++k) {
@@ -410,8 +429,39 @@ void TLifeEngine::PlanActiveTiles()
         ForgetChanges();
     else
         for (int ty : previous)
-            for (std::vector<uint64_t>* map : {&FChanged, &FChangedTop, &FChangedBottom})
+            for (std::vector<uint64_t>* map :
+                 {&FChanged, &FChangedTop, &FChangedBottom, &FChangedLeft, &FChangedRight})
                 std::fill_n(Bits(*map, ty), FWords, 0);
+}
+
+// The tiles of TileRow that can see a change of the last generation: a change in a tile is seen
+// by the tiles beside it only when it lies in its first or last column, by the tile rows above and
+// below only when it lies in its first or last row (and by the tiles diagonal to it only when it
+// lies in both; a tile whose last row and last column changed counts as a changed corner).
+void TLifeEngine::ChangesSeenBy(int TileRow, uint64_t* Out)
+{
+    std::fill_n(Out, FWords, 0);
+    Spread(Bits(FChanged, TileRow), Bits(FChangedRight, TileRow), Bits(FChangedLeft, TileRow),
+           FWords, FTilesX, FWrapping, Out);
+    uint64_t* right = FScratch[2].data();
+    uint64_t* left = FScratch[3].data();
+    for (const auto& [neighbour, edge] :
+         {std::pair{TileRow - 1, &FChangedBottom}, std::pair{TileRow + 1, &FChangedTop}}) {
+        int ty = neighbour;
+        if (ty < 0 || ty >= FTilesY) {
+            if (!FWrapping)
+                continue;
+            ty = (ty + FTilesY) % FTilesY;
+        }
+        const uint64_t* changed = Bits(*edge, ty);
+        const uint64_t* changedRight = Bits(FChangedRight, ty);
+        const uint64_t* changedLeft = Bits(FChangedLeft, ty);
+        for (int k = 0; k < FWords; ++k) {
+            right[k] = changed[k] & changedRight[k];
+            left[k] = changed[k] & changedLeft[k];
+        }
+        Spread(changed, right, left, FWords, FTilesX, FWrapping, Out);
+    }
 }
 
 // Splits the tile rows with work into bands of about equal work, one per thread, when there is
@@ -532,8 +582,7 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
                                                      below.Sums + local,
                                                      current.Flags + 1 + local};
             const int tile = t0 - Strip.FirstTile;
-            kernels.Apply(Rule, rows, row + x0, x1 - x0,
-                          {Band.TileOccupied.data() + tile, ChangedFlagsOfRow(Band, y) + tile},
+            kernels.Apply(Rule, rows, row + x0, x1 - x0, TileMarksOfRow(Band, y, tile),
                           Band.Counts);
         });
         if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
@@ -611,6 +660,8 @@ void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
     uint64_t* changed = Bits(FChanged, TileRow);
     uint64_t* changedTop = Bits(FChangedTop, TileRow);
     uint64_t* changedBottom = Bits(FChangedBottom, TileRow);
+    uint64_t* changedLeft = Bits(FChangedLeft, TileRow);
+    uint64_t* changedRight = Bits(FChangedRight, TileRow);
     // A tile row of one row: its only row is its first and its last.
     const bool oneRow = FHeight - TileRow * TileHeight == 1;
     auto store = [&](int t0, int t1) {
@@ -623,12 +674,21 @@ void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
             if (Changes) {
                 const bool top = Band.TileChangedTop[i];
                 const bool bottom = Band.TileChangedBottom[i] || (oneRow && top);
-                if (top || bottom || Band.TileChanged[i])
+                const uint64_t columns =
+                    Band.TileChanged[i] | Band.TileChangedTop[i] | Band.TileChangedBottom[i];
+                // The last tile of a row may be narrower than the others.
+                const int lastColumn =
+                    int(std::min<int64_t>(TileWidth, FWidth - int64_t(t) * TileWidth)) - 1;
+                if (columns)
                     changed[t / 64] |= bit;
                 if (top)
                     changedTop[t / 64] |= bit;
                 if (bottom)
                     changedBottom[t / 64] |= bit;
+                if (columns & 1)
+                    changedLeft[t / 64] |= bit;
+                if (columns >> lastColumn & 1)
+                    changedRight[t / 64] |= bit;
                 Band.TileChanged[i] = Band.TileChangedTop[i] = Band.TileChangedBottom[i] = 0;
             }
         }
@@ -644,17 +704,21 @@ void TLifeEngine::NoteOccupiedRow(int TileRow)
     FRowOccupied[TileRow] = AnyBit(Bits(FOccupied, TileRow), FWords);
 }
 
-uint8_t* TLifeEngine::ChangedFlagsOfRow(TBand& Band, int Row) const
+LifeKernel::TTileMarks TLifeEngine::TileMarksOfRow(TBand& Band, int Row, int Tile) const
 {
+    uint64_t* changed = Band.TileChanged.data();
     if (Row % TileHeight == 0)
-        return Band.TileChangedTop.data();
-    if (Row % TileHeight == TileHeight - 1 || Row == FHeight - 1)
-        return Band.TileChangedBottom.data();
-    return Band.TileChanged.data();
+        changed = Band.TileChangedTop.data();
+    else if (Row % TileHeight == TileHeight - 1 || Row == FHeight - 1)
+        changed = Band.TileChangedBottom.data();
+    LifeKernel::TTileMarks marks{Band.TileOccupied.data() + Tile};
+    marks.Changed = changed + Tile;
+    return marks;
 }
 
 void TLifeEngine::ForgetChanges()
 {
-    for (std::vector<uint64_t>* map : {&FChanged, &FChangedTop, &FChangedBottom})
+    for (std::vector<uint64_t>* map :
+         {&FChanged, &FChangedTop, &FChangedBottom, &FChangedLeft, &FChangedRight})
         std::fill(map->begin(), map->end(), 0);
 }

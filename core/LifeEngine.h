@@ -88,12 +88,15 @@ private:
     // One bit per tile, tile rows one after the other. Occupied: the tile may hold a non-zero
     // cell (a clear bit means every cell of it is 0). Changed: a cell of the tile took a new value
     // in the last generation; ChangedTop and ChangedBottom: a cell of its first or its last row
-    // did, which is all the tile rows above and below can see of it. Active: the tiles the
-    // running pass computes.
+    // did, which is all the tile rows above and below can see of it; ChangedLeft and
+    // ChangedRight: likewise its first or last column, for the tiles beside it. Active: the tiles
+    // the running pass computes.
     std::vector<uint64_t> FOccupied;
     std::vector<uint64_t> FChanged;
     std::vector<uint64_t> FChangedTop;
     std::vector<uint64_t> FChangedBottom;
+    std::vector<uint64_t> FChangedLeft;
+    std::vector<uint64_t> FChangedRight;
     std::vector<uint64_t> FActive;
     // Per tile row: how many of its tiles the running pass computes; whether it holds an occupied
     // tile.
@@ -104,7 +107,7 @@ private:
     // Scratch of PlanActiveTiles.
     std::vector<uint8_t> FRowPlanned;
     std::vector<int> FPlannedRows;
-    std::vector<uint64_t> FScratch[2];
+    std::vector<uint64_t> FScratch[4];
     std::vector<TStrip> FStrips;
     // Live flags of the column left of each strip but the first, and of column 0, saved before
     // any strip is rewritten (only when there are several strips): Row * strips + strip.
@@ -119,6 +122,7 @@ private:
     int PlanEvenBands(int Count);
     void Survey(const TRasterView& Field);
     void PlanActiveTiles();
+    void ChangesSeenBy(int TileRow, uint64_t* Out);
     int PlanActiveBands();
     void SaveStripColumns(const TRasterView& Field);
     void ComputeBand(TBand& Band, const TStrip& Strip, const TRasterView& Field,
@@ -129,8 +133,9 @@ private:
                       const uint64_t* Tiles, const TRowSums& Out);
     const uint64_t* TilesAroundRow(TBand& Band, const TStrip& Strip, int Row);
     void NoteOccupiedRow(int TileRow);
-    // Where the kernels note the tiles that changed in Row: its tile's first, last or other rows.
-    uint8_t* ChangedFlagsOfRow(TBand& Band, int Row) const;
+    // Where the kernels note what they find in Row, from tile Tile of the strip on: changes go to
+    // its tile's first, last or other rows.
+    LifeKernel::TTileMarks TileMarksOfRow(TBand& Band, int Row, int Tile) const;
     void ForgetChanges();
     void StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow, const uint64_t* Tiles,
                       bool Changes);

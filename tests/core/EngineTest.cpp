@@ -313,6 +313,46 @@ TEST_P(EngineIdentity, GlidersWakeTheTilesTheyEnter)
 
 namespace {
 
+// Lightweight spaceships, travelling two cells every four generations along a row: they cross
+// tile columns with nothing changing in the tile rows above and below.
+const TCellPicture ShipLeft = {".1..1", "1....", "1...1", "1111."};
+
+TCellPicture MirrorColumns(TCellPicture Picture)
+{
+    for (std::string& row : Picture)
+        std::reverse(row.begin(), row.end());
+    return Picture;
+}
+
+} // namespace
+
+// A tile is woken by the tile beside it only when that one changed in its edge column: ships
+// going left and right, inside a tile row and across a tile row edge, through tile columns, the
+// narrower last tile of a field and, on a torus, across the field's left and right edges.
+TEST_P(EngineIdentity, ShipsWakeTheTilesBesideThem)
+{
+    const TCellPicture ships[] = {ShipLeft, MirrorColumns(ShipLeft)};
+    for (int width : {150, 128})
+        for (int threads : {1, 2})
+            for (bool wrapping : {false, true})
+                for (size_t ship = 0; ship < std::size(ships); ++ship) {
+                    UseThreads(threads);
+                    TTwin twin({width, 40}, wrapping);
+                    twin.Write([&](TGame& g) {
+                        DrawPicture(g, ships[ship], 60, 5);  // in the middle rows of a tile row
+                        DrawPicture(g, ships[ship], 2, 14);  // across the edge of two tile rows
+                        DrawPicture(g, ships[ship], 120, 28);
+                    });
+                    for (int generation = 0; generation < 2 * width + 20; ++generation)
+                        ASSERT_TRUE(twin.Generation(generation % 9 == 4))
+                            << "width " << width << ", " << threads << " thread(s)"
+                            << (wrapping ? ", wrapping" : ", bordered") << ", ship " << ship
+                            << ", generation " << generation;
+                }
+}
+
+namespace {
+
 // Still lifes and period-2 oscillators, the most of any settled field.
 const TCellPicture Block = {"11", "11"};
 const TCellPicture Beehive = {".11.", "1..1", ".11."};

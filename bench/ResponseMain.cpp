@@ -176,7 +176,9 @@ bool MeasureField(int Side, const TSetup& Setup)
     });
     const QDeadlineTimer deadline(RunMs + 30000);
     while (window->Running() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Without a time limit, so that the loop sleeps until the next event (the probes come
+        // every few milliseconds) as the program's own event loop does; with one, Qt polls.
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double runSeconds = MillisecondsSince(start) / 1000;
     posting = false;
     poster.join();

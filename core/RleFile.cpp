@@ -21,6 +21,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#define MORVANE_X86_ITEMS 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -158,45 +162,239 @@ bool IsLive(uint8_t State)
     return (State & ~2) != 0;
 }
 
-// Which of up to 64 bytes are the tags "b", "o" and "$" and which are digits, one bit each, the
-// first byte's lowest.
-struct TItemBytes
+// Up to 64 bytes of cells as the fast path sees them, one bit each, the first byte's lowest:
+// which are the tags "b", "o" and "$", which of them are "o" and "$", which bytes are neither a
+// tag nor a digit (where the fast path stops), which tags need the general path (a count of 0 or
+// of more than two digits, a live run longer than LiveRunStore); for every tag the count of up to
+// two digits before it (1 without one), and for every byte the cells that the runs ("b" and "o")
+// up to it cover, from the block's start.
+struct TItemBlock
 {
     uint64_t Tags = 0;
-    uint64_t Digits = 0;
+    uint64_t Live = 0;
+    uint64_t RowEnds = 0;
+    uint64_t Stops = 0;
+    uint64_t Unplain = 0;
+    alignas(64) uint8_t Counts[64];
+    alignas(64) uint16_t Covered[64];
 };
 
-TItemBytes ClassifyItemBytes(const char* Bytes, int Count)
+// A live run of up to LiveRunStore cells is one store of that many bytes, taken from LiveRuns
+// at LiveRunStore - count: count live cells, then dead ones.
+constexpr qint64 LiveRunStore = 32;
+constexpr std::array<uint8_t, 2 * LiveRunStore> LiveRunBytes = [] {
+    std::array<uint8_t, 2 * LiveRunStore> bytes{};
+    for (qint64 i = 0; i < LiveRunStore; ++i)
+        bytes[size_t(i)] = csAlive;
+    return bytes;
+}();
+const uint8_t* const LiveRuns = LiveRunBytes.data();
+
+#ifdef MORVANE_X86_ITEMS
+// GCC 12 takes the undefined vectors that its own AVX-512 headers start some results from for
+// uninitialised variables.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64 DigitMask512(__m512i Values)
 {
-    TItemBytes kinds;
-    int x = 0;
-#ifdef __SSE2__
-    const auto classify = [&kinds](const char* From, int At) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From));
-        const __m128i tags = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('b')),
-                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('o'))),
-            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
-        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-        kinds.Tags |= uint64_t(unsigned(_mm_movemask_epi8(tags))) << At;
-        kinds.Digits |= uint64_t(unsigned(_mm_movemask_epi8(digits))) << At;
-    };
-    for (; x + 16 <= Count; x += 16)
-        classify(Bytes + x, x);
-    if (x < Count) {
-        char last[16] = {}; // the padding is no tag and no digit
-        std::memcpy(last, Bytes + x, size_t(Count - x));
-        classify(last, x);
-    }
-#else
-    for (; x < Count; ++x) {
-        const char c = Bytes[x];
-        kinds.Tags |= uint64_t(c == 'b' || c == 'o' || c == '$') << x;
-        kinds.Digits |= uint64_t(IsDigit(c)) << x;
+    return _mm512_cmplt_epu8_mask(Values, _mm512_set1_epi8(10));
+}
+
+// The running sums of 32 counts in 16 bits: within each lane of eight, then the lanes before
+// added.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i RunningSums512(__m256i Counts)
+{
+    __m512i x = _mm512_cvtepu8_epi16(Counts);
+    x = _mm512_add_epi16(x, _mm512_bslli_epi128(x, 2));
+    x = _mm512_add_epi16(x, _mm512_bslli_epi128(x, 4));
+    x = _mm512_add_epi16(x, _mm512_bslli_epi128(x, 8));
+    __m512i laneTotals = _mm512_shufflehi_epi16(x, 0xFF);
+    laneTotals = _mm512_unpackhi_epi64(laneTotals, laneTotals);
+    const __m512i zero = _mm512_setzero_si512();
+    x = _mm512_add_epi16(x, _mm512_alignr_epi64(laneTotals, zero, 6));
+    x = _mm512_add_epi16(x, _mm512_alignr_epi64(laneTotals, zero, 4));
+    return _mm512_add_epi16(x, _mm512_alignr_epi64(laneTotals, zero, 2));
+}
+
+// ClassifyItems for the Count bytes at Bytes (all 64 when there are more), Before holding the
+// three bytes before them (the last in its third byte), with AVX-512. The bytes past Count are
+// neither read nor a tag or a digit.
+__attribute__((target("avx512f,avx512bw"))) void ClassifyItems512(const char* Bytes, size_t Count,
+                                                                  uint32_t Before,
+                                                                  TItemBlock& Block)
+{
+    const __mmask64 present = Count >= 64 ? ~__mmask64(0) : (__mmask64(1) << Count) - 1;
+    const __m512i chars = _mm512_maskz_loadu_epi8(present, Bytes);
+    const __m512i zeroChar = _mm512_set1_epi8('0');
+    // The bytes one lane of 16 further up, the three bytes before at the top of the lowest lane;
+    // from it the bytes one, two and three places further up.
+    const __m512i before = _mm512_inserti32x4(
+        _mm512_setzero_si512(), _mm_slli_si128(_mm_cvtsi32_si128(int(Before)), 13), 3);
+    const __m512i laneUp = _mm512_alignr_epi64(chars, before, 6);
+    const __m512i last = _mm512_sub_epi8(_mm512_alignr_epi8(chars, laneUp, 15), zeroChar);
+    const __m512i first = _mm512_sub_epi8(_mm512_alignr_epi8(chars, laneUp, 14), zeroChar);
+    const __m512i third = _mm512_sub_epi8(_mm512_alignr_epi8(chars, laneUp, 13), zeroChar);
+    const __mmask64 live = _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('o'));
+    const __mmask64 runs = live | _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('b'));
+    const __mmask64 rowEnds = _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('$'));
+    const __mmask64 tags = runs | rowEnds;
+    const __mmask64 lastIsDigit = DigitMask512(last);
+    const __mmask64 firstIsDigit = lastIsDigit & DigitMask512(first);
+    const __m512i twice = _mm512_add_epi8(first, first);
+    const __m512i fourTimes = _mm512_add_epi8(twice, twice);
+    const __m512i twoDigitCount = _mm512_add_epi8(
+        _mm512_add_epi8(_mm512_add_epi8(fourTimes, fourTimes), twice), last);
+    __m512i count = _mm512_mask_mov_epi8(_mm512_set1_epi8(1), lastIsDigit, last);
+    count = _mm512_mask_mov_epi8(count, firstIsDigit, twoDigitCount);
+    count = _mm512_maskz_mov_epi8(tags, count);
+    _mm512_store_si512(Block.Counts, count);
+    Block.Tags = tags;
+    Block.Live = live;
+    Block.RowEnds = rowEnds;
+    Block.Stops = ~(tags | DigitMask512(_mm512_sub_epi8(chars, zeroChar)));
+    Block.Unplain =
+        (tags & ((firstIsDigit & DigitMask512(third)) |
+                 _mm512_cmpeq_epi8_mask(count, _mm512_setzero_si512()))) |
+        (live & _mm512_cmpgt_epu8_mask(count, _mm512_set1_epi8(char(LiveRunStore))));
+    // The cells covered up to each byte: the runs' counts summed in 16 bits, the first half's
+    // total added to the second half.
+    const __m512i runCounts = _mm512_maskz_mov_epi8(runs, count);
+    const __m512i low = RunningSums512(_mm512_castsi512_si256(runCounts));
+    const __m512i high = _mm512_add_epi16(
+        RunningSums512(_mm512_extracti64x4_epi64(runCounts, 1)),
+        _mm512_permutexvar_epi16(_mm512_set1_epi16(31), low));
+    _mm512_store_si512(Block.Covered, low);
+    _mm512_store_si512(Block.Covered + 32, high);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512bw");
+    return has;
+}
+#endif
+
+// Classifies the bytes of Text from Base on (at most 64); bytes before From belong to no count.
+void ClassifyItems(std::string_view Text, size_t From, size_t Base, TItemBlock& Block)
+{
+    // The three bytes before the block, where a count of its first tag may start.
+    uint32_t before = 0;
+    for (size_t back = 1; back <= 3; ++back)
+        before |= uint32_t(uint8_t(Base >= From + back ? Text[Base - back] : ' '))
+                  << (8 * (3 - back));
+#ifdef MORVANE_X86_ITEMS
+    if (HasAvx512()) {
+        ClassifyItems512(Text.data() + Base, Text.size() - Base, before, Block);
+        return;
     }
 #endif
-    return kinds;
+    // A block cut short by the end of the text is read from a copy; the padding is neither a tag
+    // nor a digit.
+    alignas(16) char tail[64] = {};
+    const char* bytes = Text.data() + Base;
+    if (Text.size() - Base < 64) {
+        std::memcpy(tail, bytes, Text.size() - Base);
+        bytes = tail;
+    }
+    Block.Tags = Block.Live = Block.RowEnds = Block.Stops = Block.Unplain = 0;
+#ifdef __SSE2__
+    const __m128i zeroChar = _mm_set1_epi8('0');
+    const auto isDigit = [](__m128i Values) {
+        return _mm_cmpeq_epi8(_mm_min_epu8(Values, _mm_set1_epi8(9)), Values);
+    };
+    // The three bytes before in the highest lanes.
+    __m128i previous = _mm_slli_si128(_mm_cvtsi32_si128(int(before)), 13);
+    __m128i covered = _mm_setzero_si128(); // the cells covered before, in every lane
+    for (int at = 0; at < 64; at += 16) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i last = _mm_sub_epi8(
+            _mm_or_si128(_mm_slli_si128(chars, 1), _mm_srli_si128(previous, 15)), zeroChar);
+        const __m128i first = _mm_sub_epi8(
+            _mm_or_si128(_mm_slli_si128(chars, 2), _mm_srli_si128(previous, 14)), zeroChar);
+        const __m128i third = _mm_sub_epi8(
+            _mm_or_si128(_mm_slli_si128(chars, 3), _mm_srli_si128(previous, 13)), zeroChar);
+        previous = chars;
+        const __m128i live = _mm_cmpeq_epi8(chars, _mm_set1_epi8('o'));
+        const __m128i runs = _mm_or_si128(live, _mm_cmpeq_epi8(chars, _mm_set1_epi8('b')));
+        const __m128i rowEnds = _mm_cmpeq_epi8(chars, _mm_set1_epi8('$'));
+        const __m128i tags = _mm_or_si128(runs, rowEnds);
+        const __m128i digits = isDigit(_mm_sub_epi8(chars, zeroChar));
+        const __m128i lastIsDigit = isDigit(last);
+        const __m128i firstIsDigit = _mm_and_si128(lastIsDigit, isDigit(first));
+        const __m128i twice = _mm_add_epi8(first, first);
+        const __m128i eightTimes =
+            _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+        const __m128i twoDigitCount = _mm_add_epi8(_mm_add_epi8(eightTimes, twice), last);
+        const __m128i counted = _mm_or_si128(_mm_and_si128(firstIsDigit, twoDigitCount),
+                                             _mm_andnot_si128(firstIsDigit, last));
+        const __m128i count = _mm_and_si128(
+            tags, _mm_or_si128(_mm_and_si128(lastIsDigit, counted),
+                               _mm_andnot_si128(lastIsDigit, _mm_set1_epi8(1))));
+        const __m128i longLive = _mm_and_si128(
+            live, _mm_cmpgt_epi8(count, _mm_set1_epi8(char(LiveRunStore))));
+        const __m128i unplain = _mm_or_si128(
+            _mm_and_si128(tags, _mm_or_si128(_mm_and_si128(firstIsDigit, isDigit(third)),
+                                             _mm_cmpeq_epi8(count, _mm_setzero_si128()))),
+            longLive);
+        _mm_store_si128(reinterpret_cast<__m128i*>(Block.Counts + at), count);
+        // The cells covered up to each byte: the runs' counts summed in 16 bits.
+        const __m128i runCounts = _mm_and_si128(runs, count);
+        for (int half = 0; half < 2; ++half) {
+            __m128i sums = half == 0 ? _mm_unpacklo_epi8(runCounts, _mm_setzero_si128())
+                                     : _mm_unpackhi_epi8(runCounts, _mm_setzero_si128());
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
+            sums = _mm_add_epi16(sums, covered);
+            _mm_store_si128(reinterpret_cast<__m128i*>(Block.Covered + at + 8 * half), sums);
+            covered = _mm_shufflehi_epi16(sums, 0xFF);
+            covered = _mm_unpackhi_epi64(covered, covered);
+        }
+        const auto bits = [at](__m128i Mask) {
+            return uint64_t(unsigned(_mm_movemask_epi8(Mask))) << at;
+        };
+        Block.Tags |= bits(tags);
+        Block.Live |= bits(live);
+        Block.RowEnds |= bits(rowEnds);
+        Block.Stops |= bits(_mm_xor_si128(_mm_or_si128(tags, digits), _mm_set1_epi8(-1)));
+        Block.Unplain |= bits(unplain);
+    }
+#else
+    char chars[67];
+    for (int back = 1; back <= 3; ++back)
+        chars[3 - back] = char(before >> (8 * (3 - back)));
+    std::memcpy(chars + 3, bytes, 64);
+    uint16_t covered = 0;
+    for (int at = 0; at < 64; ++at) {
+        const char* c = chars + 3 + at;
+        const bool live = *c == 'o';
+        const bool run = live || *c == 'b';
+        const bool tag = run || *c == '$';
+        const bool lastIsDigit = IsDigit(c[-1]);
+        const bool firstIsDigit = lastIsDigit && IsDigit(c[-2]);
+        const int count = !tag           ? 0
+                          : firstIsDigit ? (c[-2] - '0') * 10 + (c[-1] - '0')
+                          : lastIsDigit  ? c[-1] - '0'
+                                         : 1;
+        covered = uint16_t(covered + (run ? count : 0));
+        Block.Counts[at] = uint8_t(count);
+        Block.Covered[at] = covered;
+        Block.Tags |= uint64_t(tag) << at;
+        Block.Live |= uint64_t(live) << at;
+        Block.RowEnds |= uint64_t(*c == '$') << at;
+        Block.Stops |= uint64_t(!tag && !IsDigit(*c)) << at;
+        Block.Unplain |= uint64_t((tag && ((firstIsDigit && IsDigit(c[-3])) || count == 0)) ||
+                                  (live && count > LiveRunStore))
+                         << at;
+    }
+#endif
 }
 
 enum class TItemKind : uint8_t
@@ -223,16 +421,6 @@ constexpr std::array<TItemKind, 256> ItemKinds = [] {
 // Columns and rows beyond any field; positions stop here, so that no count overflows them.
 constexpr qint64 FarthestPosition = qint64(1) << 40;
 
-// A live run of up to LiveRunStore cells is one store of that many bytes, taken from LiveRuns
-// at LiveRunStore - count: count live cells, then dead ones.
-constexpr qint64 LiveRunStore = 32;
-constexpr std::array<uint8_t, 2 * LiveRunStore> LiveRunBytes = [] {
-    std::array<uint8_t, 2 * LiveRunStore> bytes{};
-    for (qint64 i = 0; i < LiveRunStore; ++i)
-        bytes[size_t(i)] = csAlive;
-    return bytes;
-}();
-const uint8_t* const LiveRuns = LiveRunBytes.data();
 
 // Reads the lines one after the other: the lines before the header, the header, the cells up to
 // "!" and the lines after it. The live cells go into a bitmap of the pattern's own, which grows
@@ -462,74 +650,152 @@ private:
     // The items of Text from From on, as long as each is a run of "b", "o" or "$" with a count
     // of at most two digits that needs nothing else; returns where the first item that needs
     // more starts (a longer count, a blank, "!", any other character, a run the bitmap must grow
-    // for, a live run of more than LiveRunStore cells or near the row's end, a count the line
-    // end cuts off). Most items of a soup are such runs. The items' ends are found for 64
-    // bytes at once, so that neither the next item's place nor a count's length waits for the
-    // item before, and the processor guesses no branch on them.
+    // for, a run that starts within LiveRunStore cells of the row's end, a live run of more than
+    // LiveRunStore cells, a count the line end cuts off). Most items of a soup are such runs.
+    // The items, their counts and the cells they cover are found for 64 bytes at once; where a
+    // row's runs in a block all lie well within the row, only its live runs take any work.
     size_t PlainItems(std::string_view Text, size_t From)
     {
         if (!FCells)
             return From;
-        const qint64 width = FCells->Width();
-        const qint64 height = FCells->Height();
-        // A live run is stored as LiveRunStore bytes: its cells and dead ones after them, which
-        // no item has reached yet in this row.
-        const qint64 storeWithin = qint64(FCells->BytesPerLine()) - LiveRunStore;
-        qint64 col = FCol;
-        qint64 row = FRow;
-        uint8_t* rowCells = FRowCells;
-        size_t start = From; // where the next item starts
+        TPlainRuns runs{*this, From};
+        TItemBlock block;
         for (size_t base = From; base < Text.size(); base += 64) {
-            const TItemBytes bytes = ClassifyItemBytes(
-                Text.data() + base, int(std::min<size_t>(64, Text.size() - base)));
-            const uint64_t stops = ~(bytes.Tags | bytes.Digits);
-            uint64_t tags = bytes.Tags & ((stops & (~stops + 1)) - 1); // the tags before a stop
-            while (tags != 0) {
-                const size_t tag = base + size_t(std::countr_zero(tags));
-                tags &= tags - 1;
-                const size_t digits = tag - start;
-                if (digits > 2)
-                    goto done;
-                // For no digit 1, for one the digit, for two the first times 10 plus the second:
-                // taken from tables rather than chosen by branches.
-                static constexpr qint64 FirstFactor[3] = {0, 1, 10};
-                static constexpr qint64 SecondFactor[3] = {0, 0, 1};
-                static constexpr qint64 Implied[3] = {1, 0, 0};
-                const qint64 first = Text[start] - '0';
-                const qint64 second = Text[std::min(start + 1, tag)] - '0';
-                const qint64 count = first * FirstFactor[digits] + second * SecondFactor[digits] +
-                                     Implied[digits];
-                const char c = Text[tag];
-                if (c == 'o') {
-                    if (count == 0 || count > LiveRunStore || col > storeWithin ||
-                        col + count > width || row >= height)
-                        goto done;
-                    if (!rowCells)
-                        rowCells = FCells->GetAddress(0, int(row));
-                    std::memcpy(rowCells + col, LiveRuns + LiveRunStore - count, LiveRunStore);
-                    col += count;
-                    FLiveWidth = std::max(FLiveWidth, col);
-                    FLiveHeight = std::max(FLiveHeight, row + 1);
-                } else if (count == 0) {
-                    goto done;
-                } else if (c == 'b') {
-                    col = std::min(col + count, FarthestPosition);
-                } else {
-                    row = std::min(row + count, FarthestPosition);
-                    col = 0;
-                    rowCells = nullptr;
-                }
-                start = tag + 1;
-            }
-            if (stops != 0)
+            ClassifyItems(Text, From, base, block);
+            // The tags before the first stop, and of them those before the first that needs the
+            // general path.
+            const uint64_t tags = block.Tags & ((block.Stops & (~block.Stops + 1)) - 1);
+            const uint64_t plain = tags & ((block.Unplain & (~block.Unplain + 1)) - 1);
+            if (!runs.Block(block, base, tags, plain))
+                break;
+            if (block.Stops != 0)
                 break;
         }
-    done:
-        FCol = col;
-        FRow = row;
-        FRowCells = rowCells;
-        return start;
+        runs.Store();
+        return runs.Start;
     }
+
+    // The position the fast path has reached, kept in locals while it runs.
+    struct TPlainRuns
+    {
+        TRleReader& Reader;
+        size_t Start; // where the next item starts
+        qint64 Width = Reader.FCells->Width();
+        qint64 Height = Reader.FCells->Height();
+        // A run is stored as LiveRunStore bytes, which must lie within the row's bytes; a row
+        // outside the bitmap takes no store at all.
+        qint64 StoreWithin = qint64(Reader.FCells->BytesPerLine()) - LiveRunStore;
+        qint64 Col = Reader.FCol;
+        qint64 Row = Reader.FRow;
+        qint64 LiveWidth = Reader.FLiveWidth;
+        qint64 LiveHeight = Reader.FLiveHeight;
+        qint64 RunsWithin = 0;
+        uint8_t* RowCells = nullptr;
+
+        TPlainRuns(TRleReader& AReader, size_t From) : Reader(AReader), Start(From)
+        {
+            EnterRow();
+        }
+
+        void EnterRow()
+        {
+            RunsWithin = Row < Height ? StoreWithin : -1;
+            RowCells = Row < Height ? Reader.FCells->GetAddress(0, int(Row)) : nullptr;
+        }
+
+        void Store()
+        {
+            Reader.FCol = Col;
+            Reader.FRow = Row;
+            Reader.FRowCells = RowCells;
+            Reader.FLiveWidth = LiveWidth;
+            Reader.FLiveHeight = LiveHeight;
+        }
+
+        // The tags Tags of Block at Base, of which Plain (the first ones) need nothing but the
+        // fast path's checks; false when one of them needs the general path.
+        bool Block(const TItemBlock& Block, size_t Base, uint64_t Tags, uint64_t Plain)
+        {
+            uint16_t coveredBefore = 0; // the cells covered in the block before the row's runs
+            while (Plain != 0) {
+                const uint64_t rowEnd = Plain & Block.RowEnds & (~(Plain & Block.RowEnds) + 1);
+                const uint64_t rowRuns = rowEnd != 0 ? Plain & (rowEnd - 1) : Plain;
+                if (rowRuns != 0) {
+                    const int last = 63 - std::countl_zero(rowRuns);
+                    const qint64 end = Col + Block.Covered[last] - coveredBefore;
+                    if (end > RunsWithin)
+                        return Items(Block, Base, Tags & ~((rowRuns & (~rowRuns + 1)) - 1));
+                    LiveRuns(Block, rowRuns & Block.Live, Col - coveredBefore);
+                    Col = end;
+                    coveredBefore = Block.Covered[last];
+                    Start = Base + size_t(last) + 1;
+                }
+                Plain &= ~rowRuns;
+                Tags &= ~rowRuns;
+                if (rowEnd != 0) {
+                    const int at = std::countr_zero(rowEnd);
+                    NextRow(Block.Counts[at]);
+                    coveredBefore = Block.Covered[at];
+                    Start = Base + size_t(at) + 1;
+                    Plain &= ~rowEnd;
+                    Tags &= ~rowEnd;
+                }
+            }
+            return Items(Block, Base, Tags);
+        }
+
+        // Stores the live runs Live of Block, whose cells covered are counted from column Left.
+        void LiveRuns(const TItemBlock& Block, uint64_t Live, qint64 Left)
+        {
+            if (Live == 0)
+                return;
+            uint8_t* const cells = RowCells + Left;
+            LiveWidth = std::max(LiveWidth, Left + Block.Covered[63 - std::countl_zero(Live)]);
+            LiveHeight = std::max(LiveHeight, Row + 1);
+            do {
+                const int at = std::countr_zero(Live);
+                const qint64 count = Block.Counts[at];
+                std::memcpy(cells + Block.Covered[at] - count, ::LiveRuns + LiveRunStore - count,
+                            LiveRunStore);
+                Live &= Live - 1;
+            } while (Live != 0);
+        }
+
+        void NextRow(qint64 Count)
+        {
+            Row = std::min(Row + Count, FarthestPosition);
+            Col = 0;
+            EnterRow();
+        }
+
+        // The tags Tags of Block one by one, up to the first that needs the general path; false
+        // when there is one.
+        bool Items(const TItemBlock& Block, size_t Base, uint64_t Tags)
+        {
+            while (Tags != 0) {
+                const int at = std::countr_zero(Tags);
+                if ((Block.Unplain >> at) & 1)
+                    return false;
+                const qint64 count = Block.Counts[at];
+                if ((Block.RowEnds >> at) & 1) {
+                    NextRow(count);
+                } else {
+                    if ((Block.Live >> at) & 1) {
+                        if (Col > RunsWithin || Col + count > Width)
+                            return false;
+                        std::memcpy(RowCells + Col, ::LiveRuns + LiveRunStore - count,
+                                    LiveRunStore);
+                        LiveWidth = std::max(LiveWidth, Col + count);
+                        LiveHeight = std::max(LiveHeight, Row + 1);
+                    }
+                    Col = std::min(Col + count, FarthestPosition);
+                }
+                Tags &= Tags - 1;
+                Start = Base + size_t(at) + 1;
+            }
+            return true;
+        }
+    };
 
     void LiveRun(qint64 Count, std::string_view Item)
     {

@@ -337,3 +337,45 @@ TEST(RleFile, RoundTripAndCellsFilesOfTheSamePatternLoadAlike)
         }
     }
 }
+
+// Runs written by hand rather than by the writer, in the forms the reader meets: counts of none
+// to three digits, some with a leading zero; live runs longer than 32 cells and up to a row's
+// end; the same tag twice; row ends with counts; lines cut anywhere, within a count too.
+TEST(RleFile, HandWrittenRunsLoadCellForCell)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const int width = 1 + int(random() % 300);
+        const int height = 1 + int(random() % 30);
+        TCellPicture expected(size_t(height), std::string(size_t(width), '.'));
+        std::string items;
+        for (int row = 0; row < height;) {
+            for (int col = 0; col < width && random() % 16 != 0;) {
+                const bool live = random() % 2 == 0;
+                const int count =
+                    std::min(width - col, 1 + int(random() % 4 == 0 ? random() % 120 : random() % 3));
+                std::string digits = count == 1 && random() % 2 == 0 ? "" : std::to_string(count);
+                if (!digits.empty() && random() % 10 == 0)
+                    digits = "0" + digits;
+                items += digits + (live ? 'o' : 'b');
+                if (live)
+                    expected[size_t(row)].replace(size_t(col), size_t(count), size_t(count), '1');
+                col += count;
+            }
+            const int rows = std::min(height - row, random() % 5 == 0 ? 2 + int(random() % 3) : 1);
+            row += rows;
+            if (row < height)
+                items += (rows == 1 ? std::string() : std::to_string(rows)) + '$';
+        }
+        std::string text = "x = " + std::to_string(width) + ", y = " + std::to_string(height) + "\n";
+        for (size_t at = 0; at < items.size();) {
+            const size_t length = 1 + random() % 100;
+            text += items.substr(at, length) + '\n';
+            at += length;
+        }
+        text += "!\n";
+        TGame game;
+        LoadRle(game, text);
+        EXPECT_EQ(PictureOf(game), expected) << "seed " << seed << ":\n" << text;
+    }
+}

@@ -111,7 +111,6 @@ private:
 template <class T>
 TBoxDialogClass BoxDialogClassOf()
 {
-    return [](QWidget* Parent) -> std::unique_ptr<TBoxDialog> {
-        return std::make_unique<T>(Parent);
-    };
+    return
+        [](QWidget* Parent) -> std::unique_ptr<TBoxDialog> { return std::make_unique<T>(Parent); };
 }

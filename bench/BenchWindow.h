@@ -62,8 +62,7 @@ public:
 
 // Runs the registered benchmarks in an application on the offscreen platform, set up as the
 // program sets itself up, and returns what they measured.
-inline std::map<std::string, TKeepingReporter::TFigures> RunWindowBenchmarks(int argc,
-                                                                            char** argv)
+inline std::map<std::string, TKeepingReporter::TFigures> RunWindowBenchmarks(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     RegisterModules();

@@ -37,6 +37,7 @@ namespace {
 using TPattern = std::vector<const char*>;
 
 // Bill Gosper's glider gun: one glider every 30 generations, travelling down and right.
+// clang-format off
 const TPattern GliderGun = {
     "........................O...........",
     "......................O.O...........",
@@ -48,6 +49,7 @@ const TPattern GliderGun = {
     "...........O...O....................",
     "............OO......................",
 };
+// clang-format on
 
 // Travels one cell down and right every four generations.
 const TPattern Glider = {".O.", "..O", "OOO"};
@@ -269,8 +271,8 @@ bool WritePlainRle(const TGame& Game, const QString& Path)
     QFile file(Path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray text = QByteArray("x = ") + QByteArray::number(Game.Width()) + ", y = " +
-                      QByteArray::number(Game.Height()) + ", rule = B3/S23\n";
+    QByteArray text = QByteArray("x = ") + QByteArray::number(Game.Width()) +
+                      ", y = " + QByteArray::number(Game.Height()) + ", rule = B3/S23\n";
     QByteArray line;
     auto item = [&](int Count, char Tag) {
         if (Count == 0)
@@ -317,10 +319,10 @@ double QuickLifeSeconds(const TStage& Stage, const QString& Bgolly, const QStrin
     const QString path = Folder + "/" + Stage.Name + ".rle";
     if (!WritePlainRle(*game, path))
         return -1;
-    const QByteArray command = (Bgolly + " -a QuickLife -q -b -m " +
-                                QString::number(Stage.Generations) + " -i " +
-                                QString::number(Stage.Generations) + " '" + path + "' 2>&1")
-                                   .toLocal8Bit();
+    const QByteArray command =
+        (Bgolly + " -a QuickLife -q -b -m " + QString::number(Stage.Generations) + " -i " +
+         QString::number(Stage.Generations) + " '" + path + "' 2>&1")
+            .toLocal8Bit();
     double best = -1;
     for (int repetition = 0; repetition < 2; ++repetition) {
         FILE* output = popen(command.constData(), "r");
@@ -414,15 +416,12 @@ void RegisterAll()
         ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("Generation/Reference/wrapping", ReferenceSoup, 2048, true)
         ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("Sparse/Soup/4096", EngineSoup, 4096, false)
-        ->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("Sparse/Soup/4096", EngineSoup, 4096, false)->Unit(kMillisecond);
     benchmark::RegisterBenchmark("Sparse/GunAndGliders/4096", PatternRun<void (*)(TGame&)>, 4096,
                                  1000, PlaceGunAndGliders)
         ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("Field/Soup/10000", EngineSoup, 10000, false)
-        ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("Field/RPentomino/2000", PatternRun<void (*)(TGame&)>, 2000,
-                                 1100,
+    benchmark::RegisterBenchmark("Field/Soup/10000", EngineSoup, 10000, false)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("Field/RPentomino/2000", PatternRun<void (*)(TGame&)>, 2000, 1100,
                                  [](TGame& Game) {
                                      Game.Clear();
                                      Place(Game, RPentomino, 1000, 1000);
@@ -507,8 +506,8 @@ int main(int argc, char** argv)
          "target: at least 0.2"},
         {"QuickLife / engine, Gosper gun 4096, 10000 gens", "QuickLife/GliderGun",
          "Stage/GliderGun", "target: at least 0.2"},
-        {"QuickLife / engine, 4 gliders 10000 torus", "QuickLife/FourGliders",
-         "Stage/FourGliders", "target: at least 0.2"},
+        {"QuickLife / engine, 4 gliders 10000 torus", "QuickLife/FourGliders", "Stage/FourGliders",
+         "target: at least 0.2"},
         {"one thread / all, 4096 soup", "Threads/Soup4096/one", "Threads/Soup4096/all",
          "target: at least 1.7 on 2 cores"},
         {"one thread / all, 10000 soup", "Threads/Soup10000/one", "Threads/Soup10000/all",

@@ -150,7 +150,8 @@ bool MeasureField(int Side, const TSetup& Setup)
     const auto restore = qScopeGuard([&] { TMainDialog::SetBackgroundStepCells(savedCells); });
     QTemporaryDir config;
     const auto window = OpenBenchWindow(
-        config, {{"SizeX", QString::number(Side)}, {"SizeY", QString::number(Side)}, {"Speed", "10"}});
+        config,
+        {{"SizeX", QString::number(Side)}, {"SizeY", QString::number(Side)}, {"Speed", "10"}});
     if (window->Game().Width() != Side) {
         std::printf("%d x %d: the field could not be made on this machine\n", Side, Side);
         return false;

@@ -90,8 +90,8 @@ int main(int argc, char** argv)
     const double runRate = run->second.Counters.at("items_per_second");
     const double generationRate = generation->second.Counters.at("items_per_second");
     const double bound = std::min(generationRate, TimerStepsPerSecond);
-    std::printf("real run %.0f steps/s, generation only %.0f steps/s, timer allows %.0f\n",
-                runRate, generationRate, TimerStepsPerSecond);
+    std::printf("real run %.0f steps/s, generation only %.0f steps/s, timer allows %.0f\n", runRate,
+                generationRate, TimerStepsPerSecond);
     std::printf("real run / lower of the two: %.2f (target: at least 0.5)\n", runRate / bound);
     return 0;
 }

@@ -24,8 +24,7 @@ constexpr qint64 InfoHeaderSize = 40; // BITMAPINFOHEADER and its longer success
 constexpr qint64 LargestInfoHeaderSize = 124;
 constexpr qint64 ColorTableEntries = 256;
 
-enum TCompression : quint32
-{
+enum TCompression : quint32 {
     biRgb = 0,
     biRle8 = 1,
     biRle4 = 2,

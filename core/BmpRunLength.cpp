@@ -19,9 +19,8 @@ constexpr qint64 BlockSize = 1 << 16;
 // The bytes of Source read in blocks; running out of them raises "Truncated file.".
 class TByteSource
 {
-  public:
-    explicit TByteSource(QIODevice& Source)
-        : FSource(Source), FBlock(BlockSize, Qt::Uninitialized)
+public:
+    explicit TByteSource(QIODevice& Source) : FSource(Source), FBlock(BlockSize, Qt::Uninitialized)
     {
     }
 
@@ -33,7 +32,7 @@ class TByteSource
         return uint8_t(FBlock[FNext++]);
     }
 
-  private:
+private:
     bool Refill()
     {
         // The picture is decoded aside from the field: the reader may stop here.
@@ -53,7 +52,7 @@ class TByteSource
 
 class TDecoder
 {
-  public:
+public:
     TDecoder(QIODevice& Source, int BitsPerPixel, const TRunLengthTarget& Target)
         : FBytes(Source), FFourBits(BitsPerPixel == 4), FTarget(Target)
     {
@@ -79,7 +78,7 @@ class TDecoder
         }
     }
 
-  private:
+private:
     // The pixel at the current position; pixels beyond the row's end are dropped.
     void Put(uint8_t Value)
     {

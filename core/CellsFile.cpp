@@ -116,8 +116,7 @@ struct TChunkFunctions
 };
 
 #ifdef MORVANE_X86_CHUNKS
-__attribute__((target("avx512f,avx512bw"))) uint64_t LetterOBits512(const char* Chars,
-                                                                    bool& Ascii)
+__attribute__((target("avx512f,avx512bw"))) uint64_t LetterOBits512(const char* Chars, bool& Ascii)
 {
     const __m512i chars = _mm512_loadu_si512(Chars);
     Ascii = Ascii && _mm512_movepi8_mask(chars) == 0;
@@ -148,7 +147,7 @@ const TChunkFunctions& ChunkFunctions()
 // text is read only once and the field made only when its size is known.
 class TPackedRows
 {
-  public:
+public:
     qint64 Rows() const { return FRows; }
     qint64 Width() const { return FWidth; }
 
@@ -198,7 +197,7 @@ class TPackedRows
             }
     }
 
-  private:
+private:
     struct TRun
     {
         int32_t Length;
@@ -272,7 +271,7 @@ class TPackedRows
 // Reads the header, the comments and the rows, line by line.
 class TCellsReader
 {
-  public:
+public:
     bool Valid = false;
     // The rows or the widest of them do not fit in a field; reading stopped there.
     bool TooLarge = false;
@@ -290,12 +289,13 @@ class TCellsReader
         return Line(QStringView(DecodeUtf8Line(Utf8)));
     }
     bool Line(std::u16string_view Text) { return Line(QStringView(Text.data(), Text.size())); }
-    template <typename Char> void LastLine(std::basic_string_view<Char> Text)
+    template <typename Char>
+    void LastLine(std::basic_string_view<Char> Text)
     {
         ForLastLine(*this, Text);
     }
 
-  private:
+private:
     bool FHeaderSeen = false;
     bool FInRows = false;
 
@@ -327,7 +327,7 @@ class TCellsReader
         return !TooLarge;
     }
 
-  public:
+public:
     // A line after the header that is still being read: once it is wider than any field could
     // be with the rows before it, reading stops before the line is held whole.
     bool MayGrowTo(qint64 Chars)

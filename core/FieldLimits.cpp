@@ -85,8 +85,7 @@ bool TFieldSizeCheck::Fits(qint64 Width, qint64 Height) const
 {
     Width = std::max<qint64>(Width, 1);
     Height = std::max<qint64>(Height, 1);
-    return Width <= INT_MAX && Height <= INT_MAX &&
-           (Width + 3) / 4 * 4 <= FLimit / Height;
+    return Width <= INT_MAX && Height <= INT_MAX && (Width + 3) / 4 * 4 <= FLimit / Height;
 }
 
 QString TFieldSizeCheck::Error(qint64 Width, qint64 Height) const

@@ -120,16 +120,15 @@ bool TSavedFile::SetPreviousContentAsideIn(const QString& Folder)
 {
     if (!QDir().mkpath(Folder))
         return false;
-    auto Copy = std::make_unique<QTemporaryFile>(
-        Folder + u'/' + QFileInfo(FFilename).fileName() + QStringLiteral(".XXXXXX.previous"));
+    auto Copy = std::make_unique<QTemporaryFile>(Folder + u'/' + QFileInfo(FFilename).fileName() +
+                                                 QStringLiteral(".XXXXXX.previous"));
     Copy->setAutoRemove(false);
     const auto dropCopy = qScopeGuard([&Copy] {
         if (Copy)
             Copy->remove();
     });
-    if (Copy->open() &&
-        CopyFromStart(FInPlace, *Copy, FPreviousSize, TCopyReports::Stoppable) && Copy->flush() &&
-        ::fsync(Copy->handle()) == 0) {
+    if (Copy->open() && CopyFromStart(FInPlace, *Copy, FPreviousSize, TCopyReports::Stoppable) &&
+        Copy->flush() && ::fsync(Copy->handle()) == 0) {
         FPrevious = std::move(Copy);
         return true;
     }

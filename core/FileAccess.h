@@ -30,7 +30,7 @@ QString SaveBackupFolder();
 // copy. Without Commit, the previous file stays.
 class TSavedFile
 {
-  public:
+public:
     // Raises "Cannot create file" with the system's message when the file cannot be written.
     // Writing in place, it first sets the previous content aside, which reports as the part
     // 0 to SettingAsideShare of the save's progress and may be cancelled (TCancelled), leaving
@@ -51,7 +51,7 @@ class TSavedFile
     // The file that holds the previous content of a file written in place; empty otherwise.
     QString BackupName() const;
 
-  private:
+private:
     QString FFilename;
     QSaveFile FReplacement;
     QFile FInPlace;

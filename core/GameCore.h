@@ -146,5 +146,4 @@ private:
     // The live count when it is known without looking at the field.
     std::optional<int> PopulationWithoutCounting() const;
     static bool IsLive(TCellState State) { return State == csAlive || State == csDying; }
-
 };

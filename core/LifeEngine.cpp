@@ -82,9 +82,9 @@ void Dilate(const uint64_t* Above, const uint64_t* Row, const uint64_t* Below, i
     uint64_t carry = 0;
     for (int k = 0; k < Words; ++k) {
         const uint64_t here = Row[k] | (Above ? Above[k] : 0) | (Below ? Below[k] : 0);
-        const uint64_t next = k + 1 < Words ? Row[k + 1] | (Above ? Above[k + 1] : 0) |
-                                                  (Below ? Below[k + 1] : 0)
-                                            : 0;
+        const uint64_t next =
+            k + 1 < Words ? Row[k + 1] | (Above ? Above[k + 1] : 0) | (Below ? Below[k + 1] : 0)
+                          : 0;
         Out[k] = here | (here << 1) | carry | (here >> 1) | (next << 63);
         carry = here >> 63;
     }
@@ -347,8 +347,8 @@ int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKern
         SaveStripColumns(Field);
     for (const TStrip& strip : FStrips) {
         TBarrier edges(bands);
-        TWorkPool::Shared().Run(
-            bands, [&](int b) { ComputeBand(*FBands[b], strip, Field, Rule, edges); });
+        TWorkPool::Shared().Run(bands,
+                                [&](int b) { ComputeBand(*FBands[b], strip, Field, Rule, edges); });
     }
     for (int ty : FActiveRows)
         NoteOccupiedRow(ty);
@@ -490,9 +490,9 @@ int TLifeEngine::PlanActiveBands()
         TBand& band = *FBands[b];
         band.FirstTileRow = b == 0 ? 0 : FBands[b - 1]->EndTileRow;
         band.EndTileRow =
-            b == bands - 1 ? FTilesY
-                           : (band.ListEnd < int(FActiveRows.size()) ? FActiveRows[band.ListEnd]
-                                                                     : FTilesY);
+            b == bands - 1
+                ? FTilesY
+                : (band.ListEnd < int(FActiveRows.size()) ? FActiveRows[band.ListEnd] : FTilesY);
     }
     return bands;
 }
@@ -579,8 +579,7 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
             const int x1 = TileEnd(t1, FWidth);
             const int local = x0 - Strip.Left;
             const LifeKernel::TNeighbourRows rows = {above.Sums + local, current.Sums + local,
-                                                     below.Sums + local,
-                                                     current.Flags + 1 + local};
+                                                     below.Sums + local, current.Flags + 1 + local};
             const int tile = t0 - Strip.FirstTile;
             kernels.Apply(Rule, rows, row + x0, x1 - x0, TileMarksOfRow(Band, y, tile),
                           Band.Counts);
@@ -653,8 +652,8 @@ void TLifeEngine::BuildRowSums(TBand&, const TStrip& Strip, const TRasterView& F
 
 // Takes the band's tile bytes of one tile row of Strip into the maps, for the tiles in Tiles (all
 // of the strip when null), and clears them. With Changes, the changed bytes too.
-void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
-                               const uint64_t* Tiles, bool Changes)
+void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow, const uint64_t* Tiles,
+                               bool Changes)
 {
     uint64_t* occupied = Bits(FOccupied, TileRow);
     uint64_t* changed = Bits(FChanged, TileRow);
@@ -668,8 +667,8 @@ void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow,
         for (int t = t0; t < t1; ++t) {
             const int i = t - Strip.FirstTile;
             const uint64_t bit = 1ull << (t % 64);
-            occupied[t / 64] = Band.TileOccupied[i] ? occupied[t / 64] | bit
-                                                    : occupied[t / 64] & ~bit;
+            occupied[t / 64] =
+                Band.TileOccupied[i] ? occupied[t / 64] | bit : occupied[t / 64] & ~bit;
             Band.TileOccupied[i] = 0;
             if (Changes) {
                 const bool top = Band.TileChangedTop[i];

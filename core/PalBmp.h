@@ -16,11 +16,15 @@
 // Pixel memory comes from calloc already zeroed, and value-initialising an element leaves it as
 // it is: a new bitmap is all 0 without a pass over it, and the pages of a large one are touched
 // only when they are written. (Only ever grown by construction or copying, never by resize.)
-template <typename T> struct TZeroedAllocator
+template <typename T>
+struct TZeroedAllocator
 {
     using value_type = T;
     TZeroedAllocator() = default;
-    template <typename U> TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}
+    template <typename U>
+    TZeroedAllocator(const TZeroedAllocator<U>&) noexcept
+    {
+    }
 
     T* allocate(size_t Count)
     {
@@ -29,12 +33,17 @@ template <typename T> struct TZeroedAllocator
         throw std::bad_alloc();
     }
     void deallocate(T* Memory, size_t) noexcept { std::free(Memory); }
-    template <typename U> void construct(U*) noexcept {}
-    template <typename U, typename... TArgs> void construct(U* At, TArgs&&... Args)
+    template <typename U>
+    void construct(U*) noexcept
+    {
+    }
+    template <typename U, typename... TArgs>
+    void construct(U* At, TArgs&&... Args)
     {
         ::new (static_cast<void*>(At)) U(std::forward<TArgs>(Args)...);
     }
-    template <typename U> bool operator==(const TZeroedAllocator<U>&) const noexcept
+    template <typename U>
+    bool operator==(const TZeroedAllocator<U>&) const noexcept
     {
         return true;
     }

@@ -21,12 +21,7 @@ QClipboard* SystemClipboard()
                : nullptr;
 }
 
-enum class TTextKind
-{
-    None,
-    Rle,
-    Cells
-};
+enum class TTextKind { None, Rle, Cells };
 
 bool IsCellsRow(QStringView Row)
 {

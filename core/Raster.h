@@ -18,7 +18,10 @@ struct TRasterView
     int Height = 0;
 
     // Address of the first pixel of row y, y counted from the top.
-    uint8_t* Row(int y) const { return Memory + static_cast<qsizetype>(Height - 1 - y) * BytesPerLine; }
+    uint8_t* Row(int y) const
+    {
+        return Memory + static_cast<qsizetype>(Height - 1 - y) * BytesPerLine;
+    }
     TRect Bounds() const { return {0, 0, Width, Height}; }
 };
 

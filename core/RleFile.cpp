@@ -222,9 +222,8 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i RunningSums512(__m256
 // ClassifyItems for the Count bytes at Bytes (all 64 when there are more), Before holding the
 // three bytes before them (the last in its third byte), with AVX-512. The bytes past Count are
 // neither read nor a tag or a digit.
-__attribute__((target("avx512f,avx512bw"))) void ClassifyItems512(const char* Bytes, size_t Count,
-                                                                  uint32_t Before,
-                                                                  TItemBlock& Block)
+__attribute__((target("avx512f,avx512bw"))) void
+ClassifyItems512(const char* Bytes, size_t Count, uint32_t Before, TItemBlock& Block)
 {
     const __mmask64 present = Count >= 64 ? ~__mmask64(0) : (__mmask64(1) << Count) - 1;
     const __m512i chars = _mm512_maskz_loadu_epi8(present, Bytes);
@@ -245,8 +244,8 @@ __attribute__((target("avx512f,avx512bw"))) void ClassifyItems512(const char* By
     const __mmask64 firstIsDigit = lastIsDigit & DigitMask512(first);
     const __m512i twice = _mm512_add_epi8(first, first);
     const __m512i fourTimes = _mm512_add_epi8(twice, twice);
-    const __m512i twoDigitCount = _mm512_add_epi8(
-        _mm512_add_epi8(_mm512_add_epi8(fourTimes, fourTimes), twice), last);
+    const __m512i twoDigitCount =
+        _mm512_add_epi8(_mm512_add_epi8(_mm512_add_epi8(fourTimes, fourTimes), twice), last);
     __m512i count = _mm512_mask_mov_epi8(_mm512_set1_epi8(1), lastIsDigit, last);
     count = _mm512_mask_mov_epi8(count, firstIsDigit, twoDigitCount);
     count = _mm512_maskz_mov_epi8(tags, count);
@@ -255,17 +254,15 @@ __attribute__((target("avx512f,avx512bw"))) void ClassifyItems512(const char* By
     Block.Live = live;
     Block.RowEnds = rowEnds;
     Block.Stops = ~(tags | DigitMask512(_mm512_sub_epi8(chars, zeroChar)));
-    Block.Unplain =
-        (tags & ((firstIsDigit & DigitMask512(third)) |
-                 _mm512_cmpeq_epi8_mask(count, _mm512_setzero_si512()))) |
-        (live & _mm512_cmpgt_epu8_mask(count, _mm512_set1_epi8(char(LiveRunStore))));
+    Block.Unplain = (tags & ((firstIsDigit & DigitMask512(third)) |
+                             _mm512_cmpeq_epi8_mask(count, _mm512_setzero_si512()))) |
+                    (live & _mm512_cmpgt_epu8_mask(count, _mm512_set1_epi8(char(LiveRunStore))));
     // The cells covered up to each byte: the runs' counts summed in 16 bits, the first half's
     // total added to the second half.
     const __m512i runCounts = _mm512_maskz_mov_epi8(runs, count);
     const __m512i low = RunningSums512(_mm512_castsi512_si256(runCounts));
-    const __m512i high = _mm512_add_epi16(
-        RunningSums512(_mm512_extracti64x4_epi64(runCounts, 1)),
-        _mm512_permutexvar_epi16(_mm512_set1_epi16(31), low));
+    const __m512i high = _mm512_add_epi16(RunningSums512(_mm512_extracti64x4_epi64(runCounts, 1)),
+                                          _mm512_permutexvar_epi16(_mm512_set1_epi16(31), low));
     _mm512_store_si512(Block.Covered, low);
     _mm512_store_si512(Block.Covered + 32, high);
 }
@@ -334,11 +331,11 @@ void ClassifyItems(std::string_view Text, size_t From, size_t Base, TItemBlock& 
         const __m128i twoDigitCount = _mm_add_epi8(_mm_add_epi8(eightTimes, twice), last);
         const __m128i counted = _mm_or_si128(_mm_and_si128(firstIsDigit, twoDigitCount),
                                              _mm_andnot_si128(firstIsDigit, last));
-        const __m128i count = _mm_and_si128(
-            tags, _mm_or_si128(_mm_and_si128(lastIsDigit, counted),
-                               _mm_andnot_si128(lastIsDigit, _mm_set1_epi8(1))));
-        const __m128i longLive = _mm_and_si128(
-            live, _mm_cmpgt_epi8(count, _mm_set1_epi8(char(LiveRunStore))));
+        const __m128i count =
+            _mm_and_si128(tags, _mm_or_si128(_mm_and_si128(lastIsDigit, counted),
+                                             _mm_andnot_si128(lastIsDigit, _mm_set1_epi8(1))));
+        const __m128i longLive =
+            _mm_and_si128(live, _mm_cmpgt_epi8(count, _mm_set1_epi8(char(LiveRunStore))));
         const __m128i unplain = _mm_or_si128(
             _mm_and_si128(tags, _mm_or_si128(_mm_and_si128(firstIsDigit, isDigit(third)),
                                              _mm_cmpeq_epi8(count, _mm_setzero_si128()))),
@@ -397,13 +394,7 @@ void ClassifyItems(std::string_view Text, size_t From, size_t Base, TItemBlock& 
 #endif
 }
 
-enum class TItemKind : uint8_t
-{
-    Other,
-    Dead,
-    Live,
-    RowEnd
-};
+enum class TItemKind : uint8_t { Other, Dead, Live, RowEnd };
 
 // What each character of the cells is: "b" and "." dead, "o", "A" and the other small letters
 // (a two-state rule may name its live state otherwise) alive, "$" a row end.
@@ -420,7 +411,6 @@ constexpr std::array<TItemKind, 256> ItemKinds = [] {
 
 // Columns and rows beyond any field; positions stop here, so that no count overflows them.
 constexpr qint64 FarthestPosition = qint64(1) << 40;
-
 
 // Reads the lines one after the other: the lines before the header, the header, the cells up to
 // "!" and the lines after it. The live cells go into a bitmap of the pattern's own, which grows
@@ -453,7 +443,8 @@ public:
         TextLine(TrimControl(line));
         return true;
     }
-    template <typename Char> void LastLine(std::basic_string_view<Char> Text)
+    template <typename Char>
+    void LastLine(std::basic_string_view<Char> Text)
     {
         ForLastLine(*this, Text);
     }
@@ -462,12 +453,7 @@ public:
     void Finish(TGame& Game, std::optional<TSize> Plane);
 
 private:
-    enum class TPhase
-    {
-        Header,
-        Cells,
-        Done
-    };
+    enum class TPhase { Header, Cells, Done };
     TPhase FPhase = TPhase::Header;
     qint64 FLine = 0;
     TFieldSizeCheck FCheck;
@@ -531,8 +517,8 @@ private:
             const qint64 x = match.captured(1).toLongLong();
             const qint64 y = match.captured(2).toLongLong();
             if (!match.hasMatch() || x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX)
-                InvalidLine(FLine, QStringLiteral("the position %1 is not \"Pos=X,Y\"")
-                                       .arg(Quoted(item)));
+                InvalidLine(FLine,
+                            QStringLiteral("the position %1 is not \"Pos=X,Y\"").arg(Quoted(item)));
             FPosition = TPoint{int(x), int(y)};
         }
     }
@@ -553,8 +539,9 @@ private:
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = HeaderLine.match(Line);
         if (!match.hasMatch())
-            InvalidLine(FLine, QStringLiteral("%1 is not a header line \"x = ..., y = ...\"")
-                                   .arg(Quoted(Line)));
+            InvalidLine(
+                FLine,
+                QStringLiteral("%1 is not a header line \"x = ..., y = ...\"").arg(Quoted(Line)));
         FHeaderSize = {HeaderSide(FLine, match.captured(1), "width"),
                        HeaderSide(FLine, match.captured(2), "height")};
         // The header's rule comes first; a "#r" line before it only counts without one.
@@ -692,10 +679,7 @@ private:
         qint64 RunsWithin = 0;
         uint8_t* RowCells = nullptr;
 
-        TPlainRuns(TRleReader& AReader, size_t From) : Reader(AReader), Start(From)
-        {
-            EnterRow();
-        }
+        TPlainRuns(TRleReader& AReader, size_t From) : Reader(AReader), Start(From) { EnterRow(); }
 
         void EnterRow()
         {

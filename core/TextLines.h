@@ -28,14 +28,14 @@ bool ReadBlock(QIODevice& Source, QByteArray& Block);
 // that a block is searched once for each whatever line ends its text uses.
 class TByteLineEnds
 {
-  public:
+public:
     const char* Next(const char* From, const char* End)
     {
         return std::min({Find(FLineFeed, '\n', From, End), Find(FReturn, '\r', From, End),
                          Find(FNul, '\0', From, End)});
     }
 
-  private:
+private:
     const char* FLineFeed = nullptr;
     const char* FReturn = nullptr;
     const char* FNul = nullptr;
@@ -52,7 +52,7 @@ class TByteLineEnds
 
 class TWideLineEnds
 {
-  public:
+public:
     const char16_t* Next(const char16_t* From, const char16_t* End)
     {
         return std::find_if(From, End,
@@ -64,9 +64,10 @@ class TWideLineEnds
 // LF; a line end at the very end starts no further line; a NUL ends the text. Each line goes to
 // the sink's Line, which returns false when it wants no more. A line that runs on over blocks is
 // held until it ends; a sink with MayGrowTo(characters) may stop reading before it ends.
-template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
+template <typename Char, typename TLineEnds, typename TSink>
+class TLineSplitter
 {
-  public:
+public:
     explicit TLineSplitter(TSink& Sink) : FSink(Sink) {}
 
     // False once no more lines are wanted.
@@ -121,7 +122,7 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
             FSink.LastLine(std::basic_string_view<Char>(FCarry));
     }
 
-  private:
+private:
     TSink& FSink;
     // The start of a line that the next block continues.
     std::basic_string<Char> FCarry;
@@ -153,7 +154,8 @@ template <typename Char, typename TLineEnds, typename TSink> class TLineSplitter
 // Hands every line of Source, from its start, to Sink. A byte-order mark chooses UTF-8, UTF-16
 // LE or UTF-16 BE; without one the text is UTF-8. UTF-8 lines go to the sink as bytes, UTF-16
 // lines as text.
-template <typename TSink> void ForEachLine(QIODevice& Source, TSink& Sink)
+template <typename TSink>
+void ForEachLine(QIODevice& Source, TSink& Sink)
 {
     struct TMark
     {
@@ -199,7 +201,8 @@ template <typename TSink> void ForEachLine(QIODevice& Source, TSink& Sink)
 
 // The last line of a file that does not end with a line end. A UTF-8 sequence that the end of
 // the file cuts short is dropped, and a line left empty by that is no line.
-template <typename TSink> void ForLastLine(TSink& Sink, std::string_view Utf8)
+template <typename TSink>
+void ForLastLine(TSink& Sink, std::string_view Utf8)
 {
     if (IsAscii(Utf8)) {
         Sink.Line(Utf8);
@@ -211,7 +214,8 @@ template <typename TSink> void ForLastLine(TSink& Sink, std::string_view Utf8)
                                       size_t(text.size())));
 }
 
-template <typename TSink> void ForLastLine(TSink& Sink, std::u16string_view Text)
+template <typename TSink>
+void ForLastLine(TSink& Sink, std::u16string_view Text)
 {
     Sink.Line(Text);
 }

@@ -32,8 +32,8 @@ TBlock ParseBlock(const uint8_t* Data, size_t Size)
     Block.Width = qFromLittleEndian<qint32>(Data);
     Block.Height = qFromLittleEndian<qint32>(Data + 4);
     Block.Cells = Data + 8;
-    Block.Complete = Block.Width >= 0 && Block.Height >= 0 &&
-                     qint64(Size) - 8 >= Block.Width * Block.Height;
+    Block.Complete =
+        Block.Width >= 0 && Block.Height >= 0 && qint64(Size) - 8 >= Block.Width * Block.Height;
     return Block;
 }
 

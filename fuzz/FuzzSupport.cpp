@@ -17,7 +17,7 @@ QString ScratchFolder()
     // Every input goes through a file, so a folder in memory keeps the fuzzers fast.
     static const std::unique_ptr<QTemporaryDir> Folder = [] {
         const QString Base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                      : QDir::tempPath();
+                                                                       : QDir::tempPath();
         auto Made = std::make_unique<QTemporaryDir>(Base + QStringLiteral("/morvane-fuzz-XXXXXX"));
         if (!Made->isValid())
             Fail("cannot create the scratch folder");

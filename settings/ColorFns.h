@@ -86,7 +86,7 @@ void DrawNamedColorItem(QPainter& Canvas, TColor BkColor, int Index, bool Select
 // A view of a constant table of named colours, which it does not own.
 class TColorPool
 {
-  public:
+public:
     constexpr TColorPool(const TNamedColor* NamedColorArray, int ColorCount)
         : FpNamedColorsArray(NamedColorArray), FCount(ColorCount)
     {
@@ -109,7 +109,7 @@ class TColorPool
     void DrawItem(QPainter& Canvas, TColor BkColor, const QString& Caption, TColor Color,
                   const QRect& Rect, bool Selected) const;
 
-  private:
+private:
     // A copy of entry Index; Index is not checked.
     TNamedColor GetItem(int Index) const;
 

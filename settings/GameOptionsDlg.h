@@ -11,7 +11,7 @@ class TGameOptionsDialog : public TOptionsDialog
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TGameOptionsDialog(QWidget* Parent);
 
     // Shows the dialog on a copy of Options, in front of the main window. On OK, Changed
@@ -26,7 +26,7 @@ class TGameOptionsDialog : public TOptionsDialog
 
     QPushButton* ButtonDefaults;
 
-  private:
+private:
     // Replaces the working copy by the defaults and shows them on every page created so far.
     void ButtonDefaultsClick();
 };

@@ -27,8 +27,8 @@ struct TGameOptions
     bool IsWrapping = false;
     bool StopOnDead = true;
     bool ShowPass1 = false;
-    int GifDelay = 20; // hundredths of a second between film frames
-    int GifSize = 4;   // edge of one cell in a film frame, in pixels
+    int GifDelay = 20;                        // hundredths of a second between film frames
+    int GifSize = 4;                          // edge of one cell in a film frame, in pixels
     QString Text = QStringLiteral("Veltrix"); // what the text tool stamps
     bool TextCentered = false;
 

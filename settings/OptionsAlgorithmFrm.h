@@ -10,7 +10,7 @@ class TOptionsAlgorithmFrame : public TOptionsFrame
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TOptionsAlgorithmFrame(TOptionsDialog* Owner);
 
     QSlider* TrackBarSpeed;
@@ -18,7 +18,7 @@ class TOptionsAlgorithmFrame : public TOptionsFrame
     QCheckBox* CheckBoxStopOnDead;
     QCheckBox* CheckBoxShowPass1;
 
-  protected:
+protected:
     // The page keeps its own size at the top left of the page area.
     void DoCreating() override;
     void DoLoading() override;

@@ -9,20 +9,20 @@ class TOptionsDescriptionFrame : public TOptionsFrame
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TOptionsDescriptionFrame(TOptionsDialog* Owner);
 
     QLineEdit* EditName;
     QPlainTextEdit* MemoComments;
 
-  protected:
+protected:
     // The page fills the whole page area.
     void DoCreating() override;
     void DoLoading() override;
     void DoChecking() override;
     void DoStoring() override;
 
-  private:
+private:
     // The memo's lines joined by line breaks, exactly as typed.
     QString MemoText() const;
 };

@@ -252,8 +252,7 @@ void TOptionsDialog::FormShow()
 void TOptionsDialog::FormDestroy()
 {
     if (TAppRegistry* Registry = TAppRegistry::DefaultRegistry())
-        Registry->Registry()->WriteInteger(OptionsSection, FirstChapterVisibleIdent,
-                                           FChapterIndex);
+        Registry->Registry()->WriteInteger(OptionsSection, FirstChapterVisibleIdent, FChapterIndex);
 }
 
 void TOptionsDialog::ListBoxChaptersClick()

@@ -16,7 +16,7 @@ class TOptionsFrame : public TChapterFrame
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TOptionsFrame(TOptionsDialog* Owner);
 
     // The owning dialog as the program's options dialog; an owner of another class raises
@@ -26,7 +26,7 @@ class TOptionsFrame : public TChapterFrame
     // Runs the page's step: DoCreating, DoLoading, DoChecking or DoStoring.
     void DoAction(TOptionsAction Action) override;
 
-  protected:
+protected:
     // Places the page; the base puts it at the top of the page area with its own height.
     virtual void DoCreating();
     // Fills the controls from NewOptions().
@@ -70,6 +70,6 @@ class TOptionsFrame : public TChapterFrame
     // Raises an error with Message unless Valid.
     static void Require(bool Valid, const QString& Message);
 
-  private:
+private:
     QVBoxLayout* FGroupLayout = nullptr; // created with the first group box
 };

@@ -8,13 +8,13 @@ class TOptionsGifFrame : public TOptionsFrame
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TOptionsGifFrame(TOptionsDialog* Owner);
 
     QLineEdit* EditGifDelay; // in milliseconds; the record keeps hundredths of a second
     QLineEdit* EditGifSize;
 
-  protected:
+protected:
     void DoLoading() override;
     void DoChecking() override;
     void DoStoring() override;

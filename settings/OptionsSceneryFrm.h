@@ -16,7 +16,7 @@ class TOptionsSceneryFrame : public TOptionsFrame
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TOptionsSceneryFrame(TOptionsDialog* Owner);
 
     QLineEdit* EditWidth;
@@ -32,13 +32,13 @@ class TOptionsSceneryFrame : public TOptionsFrame
     QCheckBox* CheckBoxIsPitch;
     QColorDialog* ColorDialog; // shared by the five colour frames
 
-  protected:
+protected:
     void DoCreating() override;
     void DoLoading() override;
     void DoChecking() override;
     void DoStoring() override;
 
-  private:
+private:
     void CreateDimensionsGroup();
     void CreateColorsGroup();
     void CreateGridGroup();

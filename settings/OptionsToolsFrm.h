@@ -8,13 +8,13 @@ class TOptionsToolsFrame : public TOptionsFrame
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TOptionsToolsFrame(TOptionsDialog* Owner);
 
     QLineEdit* EditText;
     QCheckBox* CheckBoxTextCentered;
 
-  protected:
+protected:
     void DoLoading() override;
     void DoChecking() override;
     void DoStoring() override;

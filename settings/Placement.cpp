@@ -60,8 +60,8 @@ TRect MonitorArea(const TBounds& Bounds)
 // The frame position and size of the form as a normal window, also while maximised.
 TBounds NormalBounds(const QWidget* Form)
 {
-    const bool Normal = !(Form->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized |
-                                                 Qt::WindowFullScreen));
+    const bool Normal =
+        !(Form->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     const QRect NormalGeometry = Form->normalGeometry();
     if (Normal || !NormalGeometry.isValid())
         return TBounds{Form->x(), Form->y(), Form->width(), Form->height()};
@@ -137,12 +137,15 @@ QStringList TAppRegistry::LoadPlacement(QWidget* Form, const QString& Key,
         return Unreadable;
     TBounds Bounds{Form->x(), Form->y(), Form->width(), Form->height()};
     if (PlacementOptions.contains(poPosition)) {
-        Bounds.Left = ReadPlacementValue(Reg, Name, QStringLiteral("Left"), Bounds.Left, Unreadable);
+        Bounds.Left =
+            ReadPlacementValue(Reg, Name, QStringLiteral("Left"), Bounds.Left, Unreadable);
         Bounds.Top = ReadPlacementValue(Reg, Name, QStringLiteral("Top"), Bounds.Top, Unreadable);
     }
     if (PlacementOptions.contains(poSize)) {
-        Bounds.Width = ReadPlacementValue(Reg, Name, QStringLiteral("Width"), Bounds.Width, Unreadable);
-        Bounds.Height = ReadPlacementValue(Reg, Name, QStringLiteral("Height"), Bounds.Height, Unreadable);
+        Bounds.Width =
+            ReadPlacementValue(Reg, Name, QStringLiteral("Width"), Bounds.Width, Unreadable);
+        Bounds.Height =
+            ReadPlacementValue(Reg, Name, QStringLiteral("Height"), Bounds.Height, Unreadable);
     }
     // The position is chosen for the size the form really gets, which may exceed the one asked.
     const TRect Area = MonitorArea(Bounds);

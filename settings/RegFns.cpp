@@ -103,8 +103,8 @@ QByteArray ExtendedToBytes(long double Value)
 long double BytesToExtended(const QByteArray& Bytes)
 {
     if (Bytes.size() != 10)
-        throw Exception(QStringLiteral("An extended value needs 10 bytes, not %1")
-                            .arg(Bytes.size()));
+        throw Exception(
+            QStringLiteral("An extended value needs 10 bytes, not %1").arg(Bytes.size()));
     const uint64_t Significand = GetBits(Bytes, 0, 8);
     const uint64_t SignAndExponent = GetBits(Bytes, 8, 2);
     const bool Negative = (SignAndExponent & 0x8000u) != 0;
@@ -289,4 +289,3 @@ bool TAppRegistry::KeyExists(const QString& AKey)
 {
     return FReg->OpenKey(ApplicationPath() + AKey, false);
 }
-

@@ -62,7 +62,7 @@ struct TChildNames
 // Flush() only, so that Flush() can tell whether they reached the disk.
 class TNoAutomaticWrite : public QObject
 {
-  public:
+public:
     using QObject::QObject;
     bool eventFilter(QObject*, QEvent* Event) override
     {
@@ -74,7 +74,9 @@ class TNoAutomaticWrite : public QObject
 struct TFileStamp
 {
     bool Exists = false;
-    struct stat Info {};
+    struct stat Info
+    {
+    };
 
     explicit TFileStamp(const QString& FileName)
         : Exists(::stat(QFile::encodeName(FileName).constData(), &Info) == 0)
@@ -355,8 +357,7 @@ bool TRegistry::KeyExists(const QString& Key)
 bool TRegistry::DeleteKey(const QString& Key)
 {
     TKeyPath Path;
-    if (!ResolvePath(Key, Path) || Path.Names.isEmpty() ||
-        SpellAsStored(Path) < Path.Names.size())
+    if (!ResolvePath(Key, Path) || Path.Names.isEmpty() || SpellAsStored(Path) < Path.Names.size())
         return false;
     // QSettings removes a value of the same name together with the group; a key and a value
     // are different things, so the value is put back.
@@ -462,8 +463,7 @@ bool TRegistry::ReadSectionText(const QString& Section, const QString& Ident, QS
     return ReadText(Ident, Text);
 }
 
-void TRegistry::WriteSectionText(const QString& Section, const QString& Ident,
-                                 const QString& Text)
+void TRegistry::WriteSectionText(const QString& Section, const QString& Ident, const QString& Text)
 {
     const bool HadKey = FHasCurrentKey;
     const TKeyPath Current = FCurrentKey;
@@ -507,8 +507,9 @@ bool TRegistry::Flush()
             State->Dirty = false;
             continue;
         }
-        const QString Failure = QStringLiteral("The settings could not be written to %1: %2.")
-                                    .arg(Settings.fileName(), WriteFailureReason(Settings.fileName()));
+        const QString Failure =
+            QStringLiteral("The settings could not be written to %1: %2.")
+                .arg(Settings.fileName(), WriteFailureReason(Settings.fileName()));
         qWarning("%s", qPrintable(Failure));
         FWriteFailures.append(Failure);
     }
@@ -568,9 +569,7 @@ void TRegIniFile::WriteBool(const QString& Section, const QString& Ident, bool V
     WriteInteger(Section, Ident, Value ? 1 : 0);
 }
 
-void TRegIniFile::WriteString(const QString& Section, const QString& Ident,
-                              const QString& Value)
+void TRegIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
     WriteSectionText(Section, Ident, Value);
 }
-

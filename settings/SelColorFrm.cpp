@@ -25,7 +25,7 @@ constexpr int VisibleItems = 16;
 // Paints each list item through the frame that owns the list.
 class TColorItemDelegate : public QStyledItemDelegate
 {
-  public:
+public:
     explicit TColorItemDelegate(TSelColorFrame* Frame) : QStyledItemDelegate(Frame), FFrame(Frame)
     {
     }
@@ -60,7 +60,7 @@ class TColorItemDelegate : public QStyledItemDelegate
         return size;
     }
 
-  private:
+private:
     TSelColorFrame* FFrame;
 };
 
@@ -68,7 +68,7 @@ class TColorItemDelegate : public QStyledItemDelegate
 // caption.
 class TColorComboBox : public QComboBox
 {
-  public:
+public:
     using QComboBox::QComboBox;
 
     // The dropped-down list is at least wide enough for the longest caption beside its swatch.
@@ -79,7 +79,7 @@ class TColorComboBox : public QComboBox
         QComboBox::showPopup();
     }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter painter(this);
@@ -92,7 +92,7 @@ class TColorComboBox : public QComboBox
             PaintCurrentItem(painter, option);
     }
 
-  private:
+private:
     int WidestItem() const
     {
         QStyleOptionViewItem option;

@@ -20,7 +20,7 @@ class TSelColorFrame : public QWidget
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TSelColorFrame(QWidget* Parent = nullptr);
 
     TColor SelectedColor() const { return FSelColor; }
@@ -44,10 +44,10 @@ class TSelColorFrame : public QWidget
     QComboBox* ComboBoxColors;
     QToolButton* ButtonBrowse;
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* Event) override;
 
-  private:
+private:
     void FillList();
     void ComboBoxColorsClick();
     void ButtonBrowseClick();

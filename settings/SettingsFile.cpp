@@ -131,7 +131,8 @@ struct TReader
     void ReadSection(QByteArrayView Part, int Number)
     {
         const qsizetype Close = Part.indexOf(']');
-        const QByteArrayView Name = TrimBlanks(Part.sliced(1, (Close < 0 ? Part.size() : Close) - 1));
+        const QByteArrayView Name =
+            TrimBlanks(Part.sliced(1, (Close < 0 ? Part.size() : Close) - 1));
         Group = SectionGroup(Name);
         if (Close >= 0) {
             Add(Part);
@@ -167,8 +168,8 @@ struct TReader
             Result.BadLines.append(Number);
             return;
         }
-        Result.Entries.append(TSettingsEntry{Group + UnescapedKey(Key),
-                                             QString::fromUtf8(TrimBlanks(Part.sliced(Equals + 1)))});
+        Result.Entries.append(TSettingsEntry{
+            Group + UnescapedKey(Key), QString::fromUtf8(TrimBlanks(Part.sliced(Equals + 1)))});
         Add(Trimmed);
     }
 };

@@ -15,10 +15,9 @@ inline ::testing::AssertionResult RaisesMessage(const std::function<void()>& Act
     } catch (const Exception& e) {
         if (e.Message() == Message)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "raised \"" << e.Message().toStdString() << "\" instead of \""
-               << Message.toStdString() << "\"";
+        return ::testing::AssertionFailure() << "raised \"" << e.Message().toStdString()
+                                             << "\" instead of \"" << Message.toStdString() << "\"";
     }
-    return ::testing::AssertionFailure() << "raised nothing, expected \"" << Message.toStdString()
-                                         << "\"";
+    return ::testing::AssertionFailure()
+           << "raised nothing, expected \"" << Message.toStdString() << "\"";
 }

@@ -37,7 +37,8 @@ void TDocument::ChangeInBackground(const std::function<bool(TDocumentEdit&)>& Ed
     FBackground = task->get_future();
     FBackgroundThread.start([this, task] {
         (*task)();
-        QMetaObject::invokeMethod(this, [this] { FinishBackground(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FinishBackground(); }, Qt::QueuedConnection);
     });
 }
 

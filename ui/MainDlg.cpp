@@ -106,10 +106,10 @@ TMainDialog::TMainDialog(QWidget* Parent) : QMainWindow(Parent)
     CreateFileDialogs();
     connect(Document, &TDocument::Changed, this, [this] { UpdateUndoActions(); });
     // Whatever changed the field also repaints it: counting there costs one count per picture.
-    connect(PaintBox, &TFieldView::Painted, this, [this] { Guarded([this] { ShowPopulation(); }); });
+    connect(PaintBox, &TFieldView::Painted, this,
+            [this] { Guarded([this] { ShowPopulation(); }); });
     setAcceptDrops(true);
-    resize(DesignClientSize.width(),
-           DesignClientSize.height() + menuBar()->sizeHint().height());
+    resize(DesignClientSize.width(), DesignClientSize.height() + menuBar()->sizeHint().height());
 
     ScrollBox->OnWheel = [this](QWheelEvent* e) { return FormMouseWheel(e); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
@@ -218,7 +218,8 @@ void TMainDialog::FormCreate()
     // A cell size below 1 would divide by zero when the mouse is mapped to a cell; one above the
     // largest would overflow the zoom.
     if (FOptions.CellSize < 1 || FOptions.CellSize > TGameOptions::MaxCellSize) {
-        unusable.append(QString("Options\\CellSize (%1): Invalid cell size.").arg(FOptions.CellSize));
+        unusable.append(
+            QString("Options\\CellSize (%1): Invalid cell size.").arg(FOptions.CellSize));
         FOptions.CellSize = TGameOptions::Defaults().CellSize;
     }
 

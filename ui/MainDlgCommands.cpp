@@ -309,9 +309,8 @@ TRect TMainDialog::SelectionInField(const TRect& Selection, const TGame& Game)
     const TRect clipped = {std::max(Selection.Left, 0), std::max(Selection.Top, 0),
                            std::min(Selection.Right, Game.Width()),
                            std::min(Selection.Bottom, Game.Height())};
-    return clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top
-               ? TRect{-1, -1, -1, -1}
-               : clipped;
+    return clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top ? TRect{-1, -1, -1, -1}
+                                                                          : clipped;
 }
 
 // The region goes as the block "CF_CELLS" and as RLE text, which other Life programs, web pages

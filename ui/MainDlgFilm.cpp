@@ -56,7 +56,8 @@ void TMainDialog::EndFilm()
     const std::unique_ptr<TGifFilm> film = std::move(FGifAnimation);
     if (FGifFrameCount <= 0)
         return;
-    while (SaveGifDialog->exec() == QDialog::Accepted && !SaveGifDialog->selectedFiles().isEmpty()) {
+    while (SaveGifDialog->exec() == QDialog::Accepted &&
+           !SaveGifDialog->selectedFiles().isEmpty()) {
         try {
             const QString fileName = SaveGifDialog->selectedFiles().constFirst();
             WithProgress("Saving the film...", false, [&] { film->SaveToFile(fileName); });

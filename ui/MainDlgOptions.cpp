@@ -40,8 +40,7 @@ void TMainDialog::ApplyChangedOptions(const TGameOptions& Edited,
                                       const TGameOptions::TOptions& Changed)
 {
     using O = TGameOptions;
-    const bool resize =
-        Changed.contains(O::goSize) && CorrectedSize(Edited.Size) != Game().Size();
+    const bool resize = Changed.contains(O::goSize) && CorrectedSize(Edited.Size) != Game().Size();
     const bool rewrap =
         Changed.contains(O::goIsWrapping) && Edited.IsWrapping != Document->Wrapping();
     const bool redescribe =

@@ -65,10 +65,10 @@ void TScrollBox::UpdateScrollBars()
     const QSize largest = maximumViewportSize();
     const bool fits = FContentSize.X <= largest.width() && FContentSize.Y <= largest.height();
     const QSize visible = fits ? largest : viewport()->size();
-    FUnit.X = SetScrollRange(horizontalScrollBar(), FContentSize.X - visible.width(),
-                             visible.width());
-    FUnit.Y = SetScrollRange(verticalScrollBar(), FContentSize.Y - visible.height(),
-                             visible.height());
+    FUnit.X =
+        SetScrollRange(horizontalScrollBar(), FContentSize.X - visible.width(), visible.width());
+    FUnit.Y =
+        SetScrollRange(verticalScrollBar(), FContentSize.Y - visible.height(), visible.height());
     PlaceSurface();
 }
 

@@ -74,12 +74,12 @@ TEST_F(AboutBoxTest, TheDialogShowsTheVersionEntriesOfItsLanguage)
     const Case Cases[] = {
         {"the program's box", "$0409", "FileDescription", "FileVersion", "LegalCopyright",
          ProgramTitle, ProgramVersion, ProgramCopyright},
-        {"the same language in decimal", "1033", "FileDescription", "FileVersion",
-         "LegalCopyright", ProgramTitle, ProgramVersion, ProgramCopyright},
-        {"a language without entries", "$0407", "FileDescription", "FileVersion",
-         "LegalCopyright", "", "Version ", ""},
-        {"other entries", "$409", "LegalCopyright", "FileDescription", "Comments",
-         ProgramCopyright, "Version " + ProgramTitle, ""},
+        {"the same language in decimal", "1033", "FileDescription", "FileVersion", "LegalCopyright",
+         ProgramTitle, ProgramVersion, ProgramCopyright},
+        {"a language without entries", "$0407", "FileDescription", "FileVersion", "LegalCopyright",
+         "", "Version ", ""},
+        {"other entries", "$409", "LegalCopyright", "FileDescription", "Comments", ProgramCopyright,
+         "Version " + ProgramTitle, ""},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -100,9 +100,7 @@ TEST_F(AboutBoxTest, TheBoxCaptionIsItsOwn)
 {
     Box.SetCaption("About Morvane");
     Box.TDialogBox::SetCaption("ignored");
-    ExecuteAndLook([](TAboutDialog* Dialog) {
-        EXPECT_EQ(Dialog->windowTitle(), "About Morvane");
-    });
+    ExecuteAndLook([](TAboutDialog* Dialog) { EXPECT_EQ(Dialog->windowTitle(), "About Morvane"); });
 }
 
 TEST_F(AboutBoxTest, TheLanguageReadsBackAsHexadecimal)
@@ -114,10 +112,10 @@ TEST_F(AboutBoxTest, TheLanguageReadsBackAsHexadecimal)
         const char* Read;
     };
     const Case Cases[] = {
-        {"$0407", "$0407"}, {"1031", "$0407"},         {"$407", "$0407"},
-        {"0x0407", "$0407"}, {" $0407", "$0407"},      {"$ffff", "$FFFF"},
-        {"$12345", "$12345"}, {"7", "$0007"},           {"-1", "$FFFFFFFF"},
-        {"$FFFFFFFF", "$FFFFFFFF"}, {"+1033", "$0409"}, {"-2147483648", "$80000000"},
+        {"$0407", "$0407"},         {"1031", "$0407"},   {"$407", "$0407"},
+        {"0x0407", "$0407"},        {" $0407", "$0407"}, {"$ffff", "$FFFF"},
+        {"$12345", "$12345"},       {"7", "$0007"},      {"-1", "$FFFFFFFF"},
+        {"$FFFFFFFF", "$FFFFFFFF"}, {"+1033", "$0409"},  {"-2147483648", "$80000000"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Written);
@@ -128,8 +126,8 @@ TEST_F(AboutBoxTest, TheLanguageReadsBackAsHexadecimal)
 
 TEST_F(AboutBoxTest, ALanguageThatIsNoNumberIsRefused)
 {
-    const char* const Texts[] = {"",     "German", "$",          "$04 07",      "0407h",
-                                 "$0407 ", "--1",  "$100000000", "2147483648", "0x"};
+    const char* const Texts[] = {"",       "German", "$",          "$04 07",     "0407h",
+                                 "$0407 ", "--1",    "$100000000", "2147483648", "0x"};
     for (const char* Text : Texts) {
         SCOPED_TRACE(Text);
         Box.SetLanguageId("$0407");
@@ -224,8 +222,7 @@ TEST_F(AboutBoxTest, TheIconIsCentredBesideTheVersionLine)
             for (const QPoint Outside :
                  {R.topLeft() - QPoint(1, 0), R.topLeft() - QPoint(0, 1),
                   R.bottomRight() + QPoint(1, 0), R.bottomRight() + QPoint(0, 1)})
-                EXPECT_NE(Shot.pixelColor(Outside), IconColor)
-                    << Outside.x() << "," << Outside.y();
+                EXPECT_NE(Shot.pixelColor(Outside), IconColor) << Outside.x() << "," << Outside.y();
         });
     }
 }

@@ -354,10 +354,14 @@ TEST(BitmapFile, RunLengthEncodedPicturesAreDecodedAsLaidOut)
         TCellPicture picture;
     };
     const TCase cases[] = {
-        {"runs, end of row, end of picture", {4, 2, 8, 1}, "0201 0102 0000 0403 0001",
+        {"runs, end of row, end of picture",
+         {4, 2, 8, 1},
+         "0201 0102 0000 0403 0001",
          {"3333", "112."}},
         {"absolute pixels padded to a word", {4, 1, 8, 1}, "0003 010203 00 0001", {"123."}},
-        {"a delta leaves the cells it skips dead", {4, 2, 8, 1}, "0002 0201 0101 0001",
+        {"a delta leaves the cells it skips dead",
+         {4, 2, 8, 1},
+         "0002 0201 0101 0001",
          {"..1.", "...."}},
         {"a run past the row's end is clipped", {3, 1, 8, 1}, "0502 0001", {"222"}},
         {"rows that end without the end of picture", {2, 1, 8, 1}, "0201 0000", {"11"}},
@@ -397,8 +401,7 @@ TEST(BitmapFile, RunLengthEncodedPictureCutShortOrMislabelledIsRefusedAndChanges
         QTemporaryDir dir;
         WriteFileBytes(dir.filePath("p.bmp"), BmpFile(c.layout, QByteArray::fromHex(c.data)));
         auto game = KeptGame();
-        EXPECT_TRUE(
-            RaisesMessage([&] { game->LoadFromFile(dir.filePath("p.bmp")); }, c.message));
+        EXPECT_TRUE(RaisesMessage([&] { game->LoadFromFile(dir.filePath("p.bmp")); }, c.message));
         EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));
     }
 }

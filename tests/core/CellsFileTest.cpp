@@ -34,8 +34,7 @@ TEST(CellsFile, WritesEveryByteAsTheFormatHasThem)
         auto game = MakeGame(c.cells);
         game->SetName(c.name);
         game->SetComments(c.comments);
-        EXPECT_EQ(SavedBytes(*game, "p.cells"), QByteArray::fromStdString(c.bytes))
-            << c.bytes;
+        EXPECT_EQ(SavedBytes(*game, "p.cells"), QByteArray::fromStdString(c.bytes)) << c.bytes;
     }
 }
 
@@ -106,8 +105,9 @@ TEST(CellsFile, NameCommentsAndCellsReplaceThoseOfAGameOfTheSameSize)
         TCellPicture after;
     };
     // A file without rows gives a field of 3 x 3 dead cells.
-    const TCase cases[] = {{"!Name: new\r\n!new\r\nO.O\r\n", {"232"}, {"1.1"}},
-                           {"!Name: new\r\n!new\r\n", {"1..", "...", "..3"}, {"...", "...", "..."}}};
+    const TCase cases[] = {
+        {"!Name: new\r\n!new\r\nO.O\r\n", {"232"}, {"1.1"}},
+        {"!Name: new\r\n!new\r\n", {"1..", "...", "..3"}, {"...", "...", "..."}}};
     for (const TCase& c : cases) {
         QTemporaryDir dir;
         WriteFileBytes(dir.filePath("p.cells"), c.bytes);
@@ -239,7 +239,7 @@ namespace {
 // A ".cells" text made as it is read, never held whole: Prefix, then a row of Width "O"s.
 class TLongRowSource : public QIODevice
 {
-  public:
+public:
     TLongRowSource(const QByteArray& Prefix, qint64 Width) : FPrefix(Prefix), FWidth(Width)
     {
         open(QIODevice::ReadOnly);
@@ -248,7 +248,7 @@ class TLongRowSource : public QIODevice
     qint64 Produced() const { return FProduced; }
     qint64 Length() const { return FPrefix.size() + FWidth + 1; }
 
-  protected:
+protected:
     qint64 readData(char* Data, qint64 MaxSize) override
     {
         const qint64 count = std::min(MaxSize, Length() - FProduced);
@@ -271,7 +271,7 @@ class TLongRowSource : public QIODevice
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
-  private:
+private:
     QByteArray FPrefix;
     qint64 FWidth;
     qint64 FProduced = 0;
@@ -293,7 +293,8 @@ TEST(CellsFile, ARowWiderThanAnyFieldCouldHoldIsRefusedBeforeItIsReadWhole)
         message = e.Message();
     }
     // The message names the rows read and the length the last one had reached.
-    EXPECT_TRUE(message.startsWith("A field of ") && message.endsWith(" x 1048577 cells") == false &&
+    EXPECT_TRUE(message.startsWith("A field of ") &&
+                message.endsWith(" x 1048577 cells") == false &&
                 message.contains(" x 1048577 cells "))
         << message.toStdString();
     EXPECT_EQ(PictureOf(*game), (TCellPicture{"1.", ".3"}));

@@ -63,18 +63,17 @@ private:
     {
         // The count first: asking for it alone must bring the marks about.
         if (Fast.ActiveCells() != Marked)
-            return ::testing::AssertionFailure()
-                   << When << ": ActiveCells " << Fast.ActiveCells() << ", the reference marked "
-                   << Marked;
+            return ::testing::AssertionFailure() << When << ": ActiveCells " << Fast.ActiveCells()
+                                                 << ", the reference marked " << Marked;
         // The population the engine kept, before anything looks at the field.
         const int population = Fast.Population();
         const std::vector<uint8_t> fast = CellsOf(Fast);
         const std::vector<uint8_t> reference = CellsOf(Reference);
         const int w = Fast.Width();
         if (population != PopulationOf(Reference))
-            return ::testing::AssertionFailure() << When << ": Population " << population
-                                                 << ", the reference has "
-                                                 << PopulationOf(Reference) << " live cells";
+            return ::testing::AssertionFailure()
+                   << When << ": Population " << population << ", the reference has "
+                   << PopulationOf(Reference) << " live cells";
         for (size_t i = 0; i < fast.size(); ++i)
             if (fast[i] != reference[i])
                 return ::testing::AssertionFailure()
@@ -164,31 +163,31 @@ TEST_P(EngineIdentity, FieldsOnEveryBoundaryWithCellsOnEveryEdge)
 {
     std::mt19937 random(2033);
     for (bool split : {false, true})
-    for (int w : {1, 2, 63, 64, 65, 4031, 4032, 4033, 4095, 4096, 4097, 8193})
-        for (int h : {1, 2, 15, 16, 17, 33})
-            for (bool wrapping : {false, true}) {
-                UseThreads(split ? 3 : 1);
-                TLifeEngine::SetMaximumStripWidth(split ? 4096 : 1 << 20);
-                TTwin twin({w, h}, wrapping);
-                std::vector<std::pair<TPoint, uint8_t>> cells;
-                auto put = [&](int x, int y) {
-                    if (x >= 0 && x < w && y >= 0 && y < h)
-                        cells.push_back({{x, y}, RandomCell(random)});
-                };
-                for (int x = 0; x < w; ++x)
-                    for (int y : {0, 1, h - 2, h - 1})
-                        put(x, y);
-                for (int y = 0; y < h; ++y)
-                    for (int x : {0, 1, 62, 63, 64, 65, w / 2, w - 2, w - 1})
-                        put(x, y);
-                twin.Write([&](TGame& g) {
-                    for (const auto& [at, value] : cells)
-                        g.SetCellState(at.X, at.Y, value);
-                });
-                for (bool shown : {false, true, false})
-                    ASSERT_TRUE(twin.Generation(shown))
-                        << Describe(w, h, wrapping) << (split ? " in bands and strips" : "");
-            }
+        for (int w : {1, 2, 63, 64, 65, 4031, 4032, 4033, 4095, 4096, 4097, 8193})
+            for (int h : {1, 2, 15, 16, 17, 33})
+                for (bool wrapping : {false, true}) {
+                    UseThreads(split ? 3 : 1);
+                    TLifeEngine::SetMaximumStripWidth(split ? 4096 : 1 << 20);
+                    TTwin twin({w, h}, wrapping);
+                    std::vector<std::pair<TPoint, uint8_t>> cells;
+                    auto put = [&](int x, int y) {
+                        if (x >= 0 && x < w && y >= 0 && y < h)
+                            cells.push_back({{x, y}, RandomCell(random)});
+                    };
+                    for (int x = 0; x < w; ++x)
+                        for (int y : {0, 1, h - 2, h - 1})
+                            put(x, y);
+                    for (int y = 0; y < h; ++y)
+                        for (int x : {0, 1, 62, 63, 64, 65, w / 2, w - 2, w - 1})
+                            put(x, y);
+                    twin.Write([&](TGame& g) {
+                        for (const auto& [at, value] : cells)
+                            g.SetCellState(at.X, at.Y, value);
+                    });
+                    for (bool shown : {false, true, false})
+                        ASSERT_TRUE(twin.Generation(shown))
+                            << Describe(w, h, wrapping) << (split ? " in bands and strips" : "");
+                }
 }
 
 namespace {
@@ -236,9 +235,18 @@ const std::vector<TTimedWrite> SparseWrites = {
      [](TGame& g) {
          std::memset(g.Bitmap().Memory() + 5 * g.Bitmap().BytesPerLine() + 150, 1, 9);
      }},
-    {33, "a region moved", false, [](TGame& g) { g.MoveRect({0, 0, 70, 20}, {120, 30}, false); }},
-    {40, "a region cleared", false, [](TGame& g) { g.Clear(TRect{100, 20, 200, 60}); }},
-    {47, "a region turned", false, [](TGame& g) { g.Transform({60, 10, 100, 30}, trRight); }},
+    {33, "a region moved", false,
+     [](TGame& g) {
+         g.MoveRect({0, 0, 70, 20}, {120, 30}, false);
+     }},
+    {40, "a region cleared", false,
+     [](TGame& g) {
+         g.Clear(TRect{100, 20, 200, 60});
+     }},
+    {47, "a region turned", false,
+     [](TGame& g) {
+         g.Transform({60, 10, 100, 30}, trRight);
+     }},
     {54, "a cell set through the bitmap", false, [](TGame& g) { g.Bitmap().SetBuffer(5, 5, 3); }},
     {61, "a glider drawn before the marks were seen", true,
      [](TGame& g) { DrawPicture(g, Glider, 240, 75); }},
@@ -269,12 +277,12 @@ TEST_P(EngineIdentity, SparseFieldsWithWritesInBetween)
         // 5 x 6 tiles, the last column and row of tiles partial.
         TTwin twin({300, 90}, wrapping);
         twin.Write([](TGame& g) {
-            DrawPicture(g, Glider, 62, 14);         // across a tile corner
-            DrawPicture(g, GliderUpLeft, 127, 31);  // across another
-            DrawPicture(g, Blinker, 63, 50);        // across a tile column edge
-            DrawPicture(g, Glider, 297, 87);        // at the right and bottom edges
-            DrawPicture(g, GliderUpLeft, 0, 0);     // at the left and top edges
-            DrawPicture(g, RPentomino, 180, 45);    // grows over many tiles
+            DrawPicture(g, Glider, 62, 14);        // across a tile corner
+            DrawPicture(g, GliderUpLeft, 127, 31); // across another
+            DrawPicture(g, Blinker, 63, 50);       // across a tile column edge
+            DrawPicture(g, Glider, 297, 87);       // at the right and bottom edges
+            DrawPicture(g, GliderUpLeft, 0, 0);    // at the left and top edges
+            DrawPicture(g, RPentomino, 180, 45);   // grows over many tiles
         });
         size_t next = 0;
         for (int generation = 0; generation < 150; ++generation) {
@@ -284,8 +292,8 @@ TEST_P(EngineIdentity, SparseFieldsWithWritesInBetween)
             if (write && !write->BetweenPasses)
                 twin.Write(write->Change);
             const bool shown = generation % 3 == 0;
-            ASSERT_TRUE(twin.Generation(shown, write && write->BetweenPasses ? write->Change
-                                                                              : nullptr))
+            ASSERT_TRUE(
+                twin.Generation(shown, write && write->BetweenPasses ? write->Change : nullptr))
                 << (wrapping ? "wrapping" : "bordered") << ", generation " << generation
                 << (write ? std::string(", after ") + write->What : std::string());
         }
@@ -298,7 +306,8 @@ TEST_P(EngineIdentity, SparseFieldsWithWritesInBetween)
 // one of eight rows.
 TEST_P(EngineIdentity, GlidersWakeTheTilesTheyEnter)
 {
-    const TCellPicture gliders[] = {Glider, GliderUpLeft, MirrorRows(Glider), MirrorRows(GliderUpLeft)};
+    const TCellPicture gliders[] = {Glider, GliderUpLeft, MirrorRows(Glider),
+                                    MirrorRows(GliderUpLeft)};
     for (int height : {48, 33, 40})
         for (bool wrapping : {false, true})
             for (size_t g = 0; g < std::size(gliders); ++g) {
@@ -339,8 +348,8 @@ TEST_P(EngineIdentity, ShipsWakeTheTilesBesideThem)
                     UseThreads(threads);
                     TTwin twin({width, 40}, wrapping);
                     twin.Write([&](TGame& g) {
-                        DrawPicture(g, ships[ship], 60, 5);  // in the middle rows of a tile row
-                        DrawPicture(g, ships[ship], 2, 14);  // across the edge of two tile rows
+                        DrawPicture(g, ships[ship], 60, 5); // in the middle rows of a tile row
+                        DrawPicture(g, ships[ship], 2, 14); // across the edge of two tile rows
                         DrawPicture(g, ships[ship], 120, 28);
                     });
                     for (int generation = 0; generation < 2 * width + 20; ++generation)
@@ -379,9 +388,9 @@ const std::vector<TLongRun> LongRuns = {
     {"still lifes and oscillators across tile and band edges", 20,
      [](TGame& g, std::mt19937&) {
          const std::pair<const TCellPicture*, TPoint> placed[] = {
-             {&Blinker, {62, 15}}, {&Blinker, {127, 47}}, {&Toad, {63, 31}},
-             {&Beacon, {150, 14}}, {&Block, {191, 63}},   {&Beehive, {10, 78}},
-             {&Blinker, {197, 50}}, {&Toad, {0, 98}},     {&Beacon, {196, 0}},
+             {&Blinker, {62, 15}},  {&Blinker, {127, 47}}, {&Toad, {63, 31}},
+             {&Beacon, {150, 14}},  {&Block, {191, 63}},   {&Beehive, {10, 78}},
+             {&Blinker, {197, 50}}, {&Toad, {0, 98}},      {&Beacon, {196, 0}},
          };
          for (const auto& [picture, at] : placed)
              DrawPicture(g, *picture, at.X, at.Y);
@@ -439,12 +448,8 @@ TEST(EngineHugeWidth, MatchesANarrowFieldWithTheSameNeighbourhoods)
 {
     constexpr int Width = 2147483644;
     constexpr int StripEdge = 1 << 20;
-    const std::pair<int, int> columns[] = {{0, 0},
-                                           {1, 1},
-                                           {StripEdge - 1, 10},
-                                           {StripEdge, 11},
-                                           {Width - 2, 20},
-                                           {Width - 1, 21}};
+    const std::pair<int, int> columns[] = {{0, 0},          {1, 1},          {StripEdge - 1, 10},
+                                           {StripEdge, 11}, {Width - 2, 20}, {Width - 1, 21}};
     // Wrapping only: a look at every cell of a 2 GB field costs seconds, and wrapping reaches
     // the most code (both ends meet).
     for (bool wrapping : {true}) {

@@ -71,7 +71,8 @@ TEST(Game, ClearEmptiesNameCommentsCellsAndThePendingPass)
 {
     auto game = MakeGame({"...", "111", "..."});
     game->SetName("blinker");
-    game->Comments() << "a" << "b";
+    game->Comments() << "a"
+                     << "b";
     game->SetWrapping(true);
     game->Pass1();
     game->Clear();
@@ -139,10 +140,22 @@ TEST(GamePopulation, MatchesACountAfterEveryKindOfChange)
         {"the first pass, its marks not looked at", [](TGame& g) { g.Pass1(); }},
         {"the marks looked at", [](TGame& g) { (void)g.GetCellState(0, 0); }},
         {"the second pass", [](TGame& g) { g.Pass2(); }},
-        {"a region moved", [](TGame& g) { g.MoveRect({50, 30, 80, 60}, {10, 60}, true); }},
-        {"a region copied", [](TGame& g) { g.MoveRect({0, 50, 40, 90}, {55, 5}, false); }},
-        {"a region turned", [](TGame& g) { g.Transform({0, 50, 40, 90}, trLeft); }},
-        {"a region cleared", [](TGame& g) { g.Clear(TRect{0, 0, 30, 100}); }},
+        {"a region moved",
+         [](TGame& g) {
+             g.MoveRect({50, 30, 80, 60}, {10, 60}, true);
+         }},
+        {"a region copied",
+         [](TGame& g) {
+             g.MoveRect({0, 50, 40, 90}, {55, 5}, false);
+         }},
+        {"a region turned",
+         [](TGame& g) {
+             g.Transform({0, 50, 40, 90}, trLeft);
+         }},
+        {"a region cleared",
+         [](TGame& g) {
+             g.Clear(TRect{0, 0, 30, 100});
+         }},
         {"marks and a foreign value brought in",
          [](TGame& g) {
              g.SetCellState(90, 90, 2);
@@ -177,7 +190,10 @@ TEST(GamePopulation, MatchesACountAfterEveryKindOfChange)
              g.SetWrapping(true);
              RunGenerations(g, 100);
          }},
-        {"resized", [](TGame& g) { g.SetSize({70, 80}); }},
+        {"resized",
+         [](TGame& g) {
+             g.SetSize({70, 80});
+         }},
     };
     TGame game;
     for (const TPopulationStep& step : steps) {

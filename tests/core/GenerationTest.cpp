@@ -26,8 +26,12 @@ const TGenerationCase GenerationCases[] = {
      {".....", "..3..", ".212.", "..3..", "....."},
      4,
      {".....", "..1..", "..1..", "..1..", "....."}},
-    {"block is a still life", false, {"....", ".11.", ".11.", "...."},
-     {"....", ".11.", ".11.", "...."}, 0, {"....", ".11.", ".11.", "...."}},
+    {"block is a still life",
+     false,
+     {"....", ".11.", ".11.", "...."},
+     {"....", ".11.", ".11.", "...."},
+     0,
+     {"....", ".11.", ".11.", "...."}},
     {"blinker along the top border",
      false,
      {".111.", ".....", "....."},
@@ -42,19 +46,41 @@ const TGenerationCase GenerationCases[] = {
      {"..1..", "..1..", ".....", "..1.."}},
     {"single cell on a wrapping 1x1 field sees itself eight times", true, {"1"}, {"2"}, 1, {"."}},
     {"single cell on a bordered 1x1 field has no neighbours", false, {"1"}, {"2"}, 1, {"."}},
-    {"column of three on a wrapping 3x3 field", true, {".1.", ".1.", ".1."},
-     {"313", "313", "313"}, 6, {"111", "111", "111"}},
-    {"full wrapping 3x3 field dies", true, {"111", "111", "111"}, {"222", "222", "222"}, 9,
+    {"column of three on a wrapping 3x3 field",
+     true,
+     {".1.", ".1.", ".1."},
+     {"313", "313", "313"},
+     6,
+     {"111", "111", "111"}},
+    {"full wrapping 3x3 field dies",
+     true,
+     {"111", "111", "111"},
+     {"222", "222", "222"},
+     9,
      {"...", "...", "..."}},
-    {"born mark from outside is not counted and stays", false, {"....", ".3..", ".11.", "...."},
-     {"....", ".3..", ".22.", "...."}, 2, {"....", ".1..", "....", "...."}},
-    {"dying mark from outside counts as live", false, {".....", ".2...", ".1...", ".1...", "....."},
-     {".....", ".2...", "313..", ".2...", "....."}, 3, {".....", ".....", "111..", ".....", "....."}},
-    {"values above three are never counted or changed", false, {"....", ".7..", ".77.", ".1.."},
-     {"....", ".7..", ".77.", ".2.."}, 1, {"....", ".7..", ".77.", "...."}},
+    {"born mark from outside is not counted and stays",
+     false,
+     {"....", ".3..", ".11.", "...."},
+     {"....", ".3..", ".22.", "...."},
+     2,
+     {"....", ".1..", "....", "...."}},
+    {"dying mark from outside counts as live",
+     false,
+     {".....", ".2...", ".1...", ".1...", "....."},
+     {".....", ".2...", "313..", ".2...", "....."},
+     3,
+     {".....", ".....", "111..", ".....", "....."}},
+    {"values above three are never counted or changed",
+     false,
+     {"....", ".7..", ".77.", ".1.."},
+     {"....", ".7..", ".77.", ".2.."},
+     1,
+     {"....", ".7..", ".77.", "...."}},
 };
 
-class Generation : public ::testing::TestWithParam<TGenerationCase> {};
+class Generation : public ::testing::TestWithParam<TGenerationCase>
+{
+};
 
 } // namespace
 
@@ -126,8 +152,8 @@ TEST(GenerationOrder, GliderCrossesAWrappingEdgeUnchanged)
 TEST(GenerationReference, MatchesThePlainRuleOnRandomSoups)
 {
     std::mt19937 random(20261215);
-    const TSize sizes[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 9}, {9, 1}, {2, 7},
-                           {3, 3}, {5, 4}, {31, 17}, {64, 64}, {67, 3}};
+    const TSize sizes[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2},   {1, 9},   {9, 1},
+                           {2, 7}, {3, 3}, {5, 4}, {31, 17}, {64, 64}, {67, 3}};
     for (const TSize size : sizes)
         for (bool wrapping : {false, true}) {
             TGame fast, reference;

@@ -14,13 +14,7 @@
 
 namespace {
 
-enum TExpected
-{
-    Cells,
-    Bitmap,
-    Rle,
-    Unknown
-};
+enum TExpected { Cells, Bitmap, Rle, Unknown };
 
 } // namespace
 
@@ -126,7 +120,7 @@ namespace {
 // ending the process.
 class TFileSizeLimit
 {
-  public:
+public:
     explicit TFileSizeLimit(rlim_t Bytes)
     {
         FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -141,7 +135,7 @@ class TFileSizeLimit
         std::signal(SIGXFSZ, FOldSignal);
     }
 
-  private:
+private:
     rlimit FOld{};
     void (*FOldSignal)(int) = nullptr;
 };

@@ -14,8 +14,8 @@ TEST(PatternFormats, OneRowPerFormatGivesTheDialogFiltersAndTheDroppableNames)
     EXPECT_EQ(PatternFileFilters(),
               (QStringList{"Cell Files (*.cells *.bmp *.rle)", "RLE Files (*.rle)"}));
     const std::pair<QString, bool> names[] = {
-        {"a.cells", true}, {"a.BMP", true},   {"dir/a.Rle", true},  {"a", false},
-        {"a.", false},     {"a.txt", false},  {"a.rle/b", false},   {"a.cells.gz", false},
+        {"a.cells", true}, {"a.BMP", true},  {"dir/a.Rle", true}, {"a", false},
+        {"a.", false},     {"a.txt", false}, {"a.rle/b", false},  {"a.cells.gz", false},
     };
     for (const auto& [name, droppable] : names)
         EXPECT_EQ(HasPatternExtension(name), droppable) << name.toStdString();

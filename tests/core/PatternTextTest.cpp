@@ -41,14 +41,14 @@ TCellPicture LiveCells(const TGame& Game, const TRect& Region)
 TEST(PatternText, ARegionWrittenAsTextReadsBackAsTheSameRegion)
 {
     auto game = RandomGame(200, 120, 7);
-    const TRect regions[] = {{0, 0, 200, 120}, {13, 7, 150, 60}, {199, 119, 200, 120},
-                             {5, 5, 6, 80}};
+    const TRect regions[] = {
+        {0, 0, 200, 120}, {13, 7, 150, 60}, {199, 119, 200, 120}, {5, 5, 6, 80}};
     for (const TRect& region : regions) {
         const QByteArray text = PatternRegionText(*game, region, "soup");
         SCOPED_TRACE(text.left(80).toStdString());
-        EXPECT_TRUE(text.startsWith("#N soup\nx = " + QByteArray::number(region.Right - region.Left) +
-                                    ", y = " + QByteArray::number(region.Bottom - region.Top) +
-                                    ", rule = B3/S23\n"));
+        EXPECT_TRUE(text.startsWith(
+            "#N soup\nx = " + QByteArray::number(region.Right - region.Left) +
+            ", y = " + QByteArray::number(region.Bottom - region.Top) + ", rule = B3/S23\n"));
         for (const QByteArray& line : text.split('\n'))
             EXPECT_LE(line.size(), 70);
         const auto pasted = ReadPatternText(QString::fromUtf8(text), game->Size());
@@ -86,8 +86,14 @@ TEST(PatternText, TextAsTheCommunityWritesItReadsAsItsPattern)
 TEST(PatternText, TextThatIsNoPatternGivesNothing)
 {
     const QString texts[] = {
-        "", "   \r\n\n", "hello world", "#C only a comment\n", "OOO and more\n",
-        ".O.\nsome words\n", "!Name: x\nO O\n", "the x = 3 in a sentence",
+        "",
+        "   \r\n\n",
+        "hello world",
+        "#C only a comment\n",
+        "OOO and more\n",
+        ".O.\nsome words\n",
+        "!Name: x\nO O\n",
+        "the x = 3 in a sentence",
         QString(10'000'000, u'w'),
     };
     for (const QString& text : texts)

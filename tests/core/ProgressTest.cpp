@@ -67,7 +67,9 @@ TEST(Progress, EveryFormatReportsItsReadingAndWritingAsPointsWhereItMayStop)
     }
     // Outside a scope nothing reports, and the last scope's progress is gone.
     TProgressRecorder unused;
-    { const TProgressScope scope(unused); }
+    {
+        const TProgressScope scope(unused);
+    }
     saved->SaveToFile(QTemporaryDir().filePath("q.cells"));
     EXPECT_TRUE(unused.Reports.empty());
 }
@@ -129,8 +131,7 @@ TEST(Progress, ACancelledWriteLeavesTheFileByteForByteAndNoOtherFile)
             }
             EXPECT_EQ(refusing.StoppablePoints, stopAt);
             EXPECT_EQ(ReadFileBytes(path), before);
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                      QStringList{name});
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 
             // A file that was not there is not there afterwards.
             QFile::remove(path);

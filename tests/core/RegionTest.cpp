@@ -209,8 +209,8 @@ TEST(Region, StampedColoursMatchTheLowestEqualTableEntry)
     TGame game;
     game.SetSize({3, 1});
     QImage picture(3, 1, QImage::Format_RGB32);
-    picture.setPixel(0, 0, qRgb(0, 0, 128));   // navy: standard entry 4
-    picture.setPixel(1, 0, qRgb(255, 0, 0));   // red: the born colour, state 3
+    picture.setPixel(0, 0, qRgb(0, 0, 128));     // navy: standard entry 4
+    picture.setPixel(1, 0, qRgb(255, 0, 0));     // red: the born colour, state 3
     picture.setPixel(2, 0, qRgb(250, 250, 250)); // nearly white: the nearest state, space
     game.SetCellState(2, 0, 1);
     game.Paste(0, 0, picture);

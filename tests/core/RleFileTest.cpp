@@ -63,12 +63,16 @@ TEST(RleFile, ReadsTheFormatsVariations)
         {"x = 5, y = 1\nxbA2z!", "", {}, {"1.111"}},
         {"x = 4, y = 1\n.A2.!", "", {}, {".1.."}},
         // Lines after "!" are comments; a pattern without live cells is a dead field.
-        {"x = 2, y = 2\n!\nbo$2o! after\n#C closing\n", "", {"bo$2o! after", "closing"},
+        {"x = 2, y = 2\n!\nbo$2o! after\n#C closing\n",
+         "",
+         {"bo$2o! after", "closing"},
          {"..", ".."}},
         // "#" lines among the cells; no "!" at the end.
         {"x = 3, y = 2\nobo$\n#C inside\n3o\n", "", {"inside"}, {"1.1", "111"}},
         // The comments as written: one blank after the tag goes, further ones stay.
-        {"#C  two blanks\n#Cnone\n#C\tx\nx = 1, y = 1\no!", "", {" two blanks", "none", "\tx"},
+        {"#C  two blanks\n#Cnone\n#C\tx\nx = 1, y = 1\no!",
+         "",
+         {" two blanks", "none", "\tx"},
          {"1"}},
         // The header's size is a hint: the field takes what the cells need, at least that size.
         {"x = 2, y = 1\n3o$o!", "", {}, {"111", "1.."}},
@@ -155,9 +159,9 @@ TEST(RleFile, BoundedGridSizesTheFieldCentresThePatternAndSetsTheEdges)
 TEST(RleFile, OtherRulesAndGridsAreRefusedByName)
 {
     const QString rules[] = {
-        "B36/S23",      "B3/S234",    "LifeHistory",     "B3/S23:K10,10",
+        "B36/S23",      "B3/S234",      "LifeHistory",     "B3/S23:K10,10",
         "B3/S23:T10,0", "B3/S23:T0,10", "B3/S23:T10+1,10", "B3/S23:T10,10*",
-        "B3/S23:",      "B3/S23:P,3", "B3/S239",         "3/23",
+        "B3/S23:",      "B3/S23:P,3",   "B3/S239",         "3/23",
     };
     for (const QString& rule : rules) {
         auto game = MakeGame({"1.", ".3"}, true);
@@ -199,7 +203,8 @@ TEST(RleFile, MalformedFilesAreRefusedAndChangeNothing)
         {"x = 99999999999, y = 1\n!", "\"99999999999\""},
         // Text from the file is quoted up to 40 characters.
         {longLine + "\n!", "line 1: the width \"" + longLine.substr(4, 40) + "\u2026\" is not"},
-        {"y = 1, " + longLine + "\n!", "line 1: \"y = 1, " + longLine.substr(0, 33) + "\u2026\" is not"},
+        {"y = 1, " + longLine + "\n!",
+         "line 1: \"y = 1, " + longLine.substr(0, 33) + "\u2026\" is not"},
         {"x = 2, y = 2\n99999999999999999999o!", "line 2: the count \"9999999999\" is larger"},
         {"x = 2, y = 1\n0o!", "line 2: \"0o\" is a run of 0 cells"},
         {"x = 3, y = 1\n3o2!", "line 2: \"2!\": a count stands before \"!\""},
@@ -252,31 +257,37 @@ TEST(RleFile, WritesTheWholeFieldWithItsEdges)
     const std::string longItemAtTheEdge = Repeat("1.", 34) + ".111";
     const TCase cases[] = {
         // Live are 1 and 3 (born in the pending generation), dead 0 and 2 (dying).
-        {{"123", "..."}, false, "", {}, "#CXRLE Pos=-1,-1\nx = 3, y = 2, rule = B3/S23:P3,2\nobo!\n"},
+        {{"123", "..."},
+         false,
+         "",
+         {},
+         "#CXRLE Pos=-1,-1\nx = 3, y = 2, rule = B3/S23:P3,2\nobo!\n"},
         {{"....", ".13.", "....", "...1"},
          true,
          "Glider ä",
          {"first", ""},
-         "#N Glider \xC3\xA4\n#CXRLE Pos=-2,-2\n#C first\n#C\nx = 4, y = 4, rule = B3/S23:T4,4\n$b2o2$3bo!\n"},
+         "#N Glider \xC3\xA4\n#CXRLE Pos=-2,-2\n#C first\n#C\nx = 4, y = 4, rule = "
+         "B3/S23:T4,4\n$b2o2$3bo!\n"},
         {{"...", "..."}, false, "", {}, "#CXRLE Pos=-1,-1\nx = 3, y = 2, rule = B3/S23:P3,2\n!\n"},
         // Lines stop at 70 characters, and an item is never split.
         {{alternating},
          false,
          "",
          {},
-         "#CXRLE Pos=-40,0\nx = 80, y = 1, rule = B3/S23:P80,1\n" + Repeat("ob", 35) + "\nobobobobo!\n"},
+         "#CXRLE Pos=-40,0\nx = 80, y = 1, rule = B3/S23:P80,1\n" + Repeat("ob", 35) +
+             "\nobobobobo!\n"},
         {{longItemAtTheEdge},
          false,
          "",
          {},
-         "#CXRLE Pos=-36,0\nx = 72, y = 1, rule = B3/S23:P72,1\n" + Repeat("ob", 33) + "o2b\n3o!\n"},
+         "#CXRLE Pos=-36,0\nx = 72, y = 1, rule = B3/S23:P72,1\n" + Repeat("ob", 33) +
+             "o2b\n3o!\n"},
     };
     for (const TCase& c : cases) {
         auto game = MakeGame(c.cells, c.wrapping);
         game->SetName(c.name);
         game->SetComments(c.comments);
-        EXPECT_EQ(SavedBytes(*game, "p.rle"), QByteArray::fromStdString(c.bytes))
-            << c.bytes;
+        EXPECT_EQ(SavedBytes(*game, "p.rle"), QByteArray::fromStdString(c.bytes)) << c.bytes;
     }
 }
 
@@ -352,8 +363,8 @@ TEST(RleFile, HandWrittenRunsLoadCellForCell)
         for (int row = 0; row < height;) {
             for (int col = 0; col < width && random() % 16 != 0;) {
                 const bool live = random() % 2 == 0;
-                const int count =
-                    std::min(width - col, 1 + int(random() % 4 == 0 ? random() % 120 : random() % 3));
+                const int count = std::min(
+                    width - col, 1 + int(random() % 4 == 0 ? random() % 120 : random() % 3));
                 std::string digits = count == 1 && random() % 2 == 0 ? "" : std::to_string(count);
                 if (!digits.empty() && random() % 10 == 0)
                     digits = "0" + digits;
@@ -367,7 +378,8 @@ TEST(RleFile, HandWrittenRunsLoadCellForCell)
             if (row < height)
                 items += (rows == 1 ? std::string() : std::to_string(rows)) + '$';
         }
-        std::string text = "x = " + std::to_string(width) + ", y = " + std::to_string(height) + "\n";
+        std::string text =
+            "x = " + std::to_string(width) + ", y = " + std::to_string(height) + "\n";
         for (size_t at = 0; at < items.size();) {
             const size_t length = 1 + random() % 100;
             text += items.substr(at, length) + '\n';

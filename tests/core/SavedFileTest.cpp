@@ -19,7 +19,7 @@ namespace {
 // writes in place, and a cache folder of its own for the copy of the previous content.
 class SavedFileInPlace : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         FOldCache = qgetenv("XDG_CACHE_HOME");
@@ -72,7 +72,7 @@ class SavedFileInPlace : public testing::Test
     const QByteArray Previous = QByteArray("the previous pattern\n").repeated(400);
     const QByteArray Next = QByteArray("O.O.O.O.O.O.O.O.O.O.\n").repeated(600);
 
-  private:
+private:
     QTemporaryDir FFolder;
     QTemporaryDir FCache;
     QByteArray FOldCache;

@@ -79,8 +79,8 @@ TEST_F(ProgramTest, ExitFromTheFileMenuStoresTheSettings)
     ASSERT_FALSE(window.isEmpty());
     const QPoint at = WindowPosition(window);
     // "File" is the first entry of the menu bar; "Exit" is the last entry of its menu.
-    XDoTool({"mousemove", QString::number(at.x() + 15), QString::number(at.y() + 10), "click",
-             "1"});
+    XDoTool(
+        {"mousemove", QString::number(at.x() + 15), QString::number(at.y() + 10), "click", "1"});
     QTest::qWait(500);
     XDoTool({"key", "Up", "Return"});
     ASSERT_TRUE(Program.waitForFinished(10000)) << "the program did not exit";

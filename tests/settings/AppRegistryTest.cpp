@@ -65,16 +65,16 @@ TEST_F(AppRegistryTest, KeySettersNormaliseThePath)
         QString company;
         QString application;
     };
-    for (const Case& c : {Case{"Software\\Veltrix", "\\Software\\Veltrix\\", "Software\\Veltrix\\"},
-                          {"  \\Software\\Veltrix\\  ", "\\Software\\Veltrix\\",
-                           "Software\\Veltrix\\"},
-                          {"\t\x01Morvane\n", "\\Morvane\\", "Morvane\\"},
-                          {"\\Morvane", "\\Morvane\\", "Morvane\\"},
-                          {"Morvane", "\\Morvane\\", "Morvane\\"},
-                          {QString(QChar(0xA0)) + "X", "\\" + QString(QChar(0xA0)) + "X\\",
-                           QString(QChar(0xA0)) + "X\\"},
-                          {"", "\\", ""},
-                          {" \\ ", "\\", ""}}) {
+    for (const Case& c :
+         {Case{"Software\\Veltrix", "\\Software\\Veltrix\\", "Software\\Veltrix\\"},
+          {"  \\Software\\Veltrix\\  ", "\\Software\\Veltrix\\", "Software\\Veltrix\\"},
+          {"\t\x01Morvane\n", "\\Morvane\\", "Morvane\\"},
+          {"\\Morvane", "\\Morvane\\", "Morvane\\"},
+          {"Morvane", "\\Morvane\\", "Morvane\\"},
+          {QString(QChar(0xA0)) + "X", "\\" + QString(QChar(0xA0)) + "X\\",
+           QString(QChar(0xA0)) + "X\\"},
+          {"", "\\", ""},
+          {" \\ ", "\\", ""}}) {
         SCOPED_TRACE(c.input.toStdString());
         TAppRegistry App(nullptr);
         App.SetCompanyKey(c.input);
@@ -238,8 +238,7 @@ TEST(ExtendedFormat, ExtremesOfTheX87Range)
     const QByteArray LargestDenormal =
         Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0});
     const QByteArray SmallestNormal = Bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x00});
-    const QByteArray Largest =
-        Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x7F});
+    const QByteArray Largest = Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x7F});
     const long double TwoToMinus16382 = std::ldexp(1.0L, -16382);
     EXPECT_EQ(BytesToExtended(SmallestDenormal), std::ldexp(1.0L, -16445));
     EXPECT_EQ(BytesToExtended(SmallestNormal), TwoToMinus16382);

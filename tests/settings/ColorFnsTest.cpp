@@ -18,8 +18,16 @@ TEST(ColorFns, ClampByteRoundsHalvesToEvenThenClamps)
         float value;
         int expected;
     };
-    for (const Case c : {Case{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {254.5f, 254}, {255.5f, 255},
-                         {-0.4f, 0}, {-3.0f, 0}, {300.0f, 255}, {127.49f, 127}, {127.51f, 128}})
+    for (const Case c : {Case{0.5f, 0},
+                         {1.5f, 2},
+                         {2.5f, 2},
+                         {254.5f, 254},
+                         {255.5f, 255},
+                         {-0.4f, 0},
+                         {-3.0f, 0},
+                         {300.0f, 255},
+                         {127.49f, 127},
+                         {127.51f, 128}})
         EXPECT_EQ(ClampByte(c.value), c.expected) << c.value;
 }
 

@@ -30,7 +30,7 @@ TColor Named(const char* Caption)
 
 class SelColorFrame : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         Frame.show();
@@ -206,7 +206,7 @@ TEST_F(SelColorFrame, ClosedListShowsTheSelectedSwatch)
 // modal window, records the colour it opened with, sets Chosen and presses Button.
 class BrowseDialog : public SelColorFrame
 {
-  protected:
+protected:
     void SetUp() override
     {
         SelColorFrame::SetUp();

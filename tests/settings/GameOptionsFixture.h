@@ -62,7 +62,7 @@ testing::AssertionResult Same(const char* ActualText, const char* ExpectedText, 
 
 class GameOptionsTest : public DialogTest
 {
-  protected:
+protected:
     void SetUp() override
     {
         DialogTest::SetUp();
@@ -232,6 +232,6 @@ class GameOptionsTest : public DialogTest
         return Options;
     }
 
-  private:
+private:
     bool FSquareSizeChecked = true;
 };

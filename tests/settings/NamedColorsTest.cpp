@@ -168,7 +168,7 @@ TEST(ColorPool, TheProgramsPoolCoversTheNamedColors)
 // always gets an opaque colour.
 class SystemColors : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         Saved = QApplication::palette();
@@ -243,14 +243,7 @@ QImage DrawnItem(bool Selected)
     return image;
 }
 
-enum TExpected
-{
-    exUntouched,
-    exBackground,
-    exHighlight,
-    exSwatch,
-    exWhite
-};
+enum TExpected { exUntouched, exBackground, exHighlight, exSwatch, exWhite };
 
 QColor ExpectedColor(TExpected Kind)
 {

@@ -24,7 +24,7 @@ struct ShownCase
 
 class OptionPagesTest : public GameOptionsTest
 {
-  protected:
+protected:
     // Opens the dialog on Options and checks what each control shows on its page.
     static void ExpectPagesShow(const TGameOptions& Options, std::span<const ShownCase> Cases)
     {

@@ -49,7 +49,7 @@ QStringList ItemTexts(const TOptionsDialog& Dialog)
 QStringList VisiblePages(const TOptionsDialog& Dialog)
 {
     QStringList Pages;
-    for (const QWidget* Page : 
+    for (const QWidget* Page :
          Dialog.PanelChapter->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (Page != Dialog.Bevel1 && Page->isVisible())
             Pages.append(Page->objectName());
@@ -134,8 +134,12 @@ TEST_F(OptionsDialogTest, ChaptersAreListedInRegistrationOrderWithOneLeadingBlan
         const char* Text;
         const char* Found; // nullptr: no chapter
     };
-    for (const Case C : {Case{" beta", "Beta"}, {" GAMMA", "Gamma"}, {"Beta", nullptr},
-                         {"  Beta", nullptr}, {" Beta ", nullptr}, {" Delta", nullptr}}) {
+    for (const Case C : {Case{" beta", "Beta"},
+                         {" GAMMA", "Gamma"},
+                         {"Beta", nullptr},
+                         {"  Beta", nullptr},
+                         {" Beta ", nullptr},
+                         {" Delta", nullptr}}) {
         SCOPED_TRACE(C.Text);
         const TOptionsDialog::TChapterInfo* Chapter = TOptionsDialog::FindChapter(C.Text);
         EXPECT_EQ(Chapter ? Chapter->Caption : QString(), QString(C.Found));

@@ -4,7 +4,6 @@
 #include "settings/RegFns.h"
 #include "tests/TestSupport.h"
 
-
 namespace {
 
 const QString OptionsKey = "Software/Veltrix/Morvane/Options/";

@@ -53,16 +53,16 @@ TEST(KeepOnMonitor, KeepsAtLeastHalfOfTheWindowOnTheMonitor)
         TBounds placed;
     };
     for (const Case c : {
-             Case{{-500, 10, 600, 400}, {0, 10, 600, 400}},     // 100 < 300
-             {{-200, 10, 600, 400}, {-200, 10, 600, 400}},      // 400 >= 300
-             {{1800, 10, 400, 300}, {1520, 10, 400, 300}},      // 1800 > 1720
-             {{1720, 10, 400, 300}, {1720, 10, 400, 300}},      // not beyond
-             {{-302, 10, 601, 300}, {0, 10, 601, 300}},         // half rounds down: 299 < 300
-             {{-301, 10, 601, 300}, {-301, 10, 601, 300}},      // 300 is enough
-             {{10, -250, 300, 400}, {10, 0, 300, 400}},         // top edge above the monitor
-             {{10, -1, 300, 400}, {10, 0, 300, 400}},           // title bar and menu stay reachable
-             {{10, 1000, 300, 300}, {10, 780, 300, 300}},       // 1000 > 930
-             {{5000, 5000, 300, 300}, {1620, 780, 300, 300}},   // both edges at once
+             Case{{-500, 10, 600, 400}, {0, 10, 600, 400}},   // 100 < 300
+             {{-200, 10, 600, 400}, {-200, 10, 600, 400}},    // 400 >= 300
+             {{1800, 10, 400, 300}, {1520, 10, 400, 300}},    // 1800 > 1720
+             {{1720, 10, 400, 300}, {1720, 10, 400, 300}},    // not beyond
+             {{-302, 10, 601, 300}, {0, 10, 601, 300}},       // half rounds down: 299 < 300
+             {{-301, 10, 601, 300}, {-301, 10, 601, 300}},    // 300 is enough
+             {{10, -250, 300, 400}, {10, 0, 300, 400}},       // top edge above the monitor
+             {{10, -1, 300, 400}, {10, 0, 300, 400}},         // title bar and menu stay reachable
+             {{10, 1000, 300, 300}, {10, 780, 300, 300}},     // 1000 > 930
+             {{5000, 5000, 300, 300}, {1620, 780, 300, 300}}, // both edges at once
          }) {
         EXPECT_EQ(KeepOnMonitor(c.stored, Monitor), c.placed)
             << c.stored.Left << "," << c.stored.Top;
@@ -106,8 +106,7 @@ TEST(FirstStartPosition, CentresBySizeAndNeverGoesNegative)
                          {{800, 600}, {301, 201}, {249, 199}},
                          {{800, 600}, {900, 200}, {0, 200}},
                          {{800, 600}, {300, 700}, {250, 0}}}) {
-        EXPECT_EQ(FirstStartPosition(c.main, c.form), c.position)
-            << c.form.cx << "x" << c.form.cy;
+        EXPECT_EQ(FirstStartPosition(c.main, c.form), c.position) << c.form.cx << "x" << c.form.cy;
     }
 }
 

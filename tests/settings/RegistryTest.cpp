@@ -168,8 +168,8 @@ TEST_F(RegistryTest, ValuesAreStoredAsText)
 
 TEST_F(RegistryTest, AnyTextComesBackUnchanged)
 {
-    const QStringList Texts = {"  padded  ", "a;b=c#d", "line 1\nline 2", "@ByteArray(x)",
-                               "\"quoted\"", "Grüße, 日本", "back\\slash", "1,2,3"};
+    const QStringList Texts = {"  padded  ", "a;b=c#d",     "line 1\nline 2", "@ByteArray(x)",
+                               "\"quoted\"", "Grüße, 日本", "back\\slash",    "1,2,3"};
     {
         TRegIniFile Reg;
         ASSERT_TRUE(Reg.OpenKey("\\Software\\Veltrix\\Morvane\\Tools", true));
@@ -246,8 +246,7 @@ TEST_F(RegistryTest, BinaryValuesRoundTripAndRefuseTextReads)
     EXPECT_TRUE(RaisesMessage([&] { Reg.ReadString("", "Blob", ""); }, BlobError));
     EXPECT_TRUE(RaisesMessage([&] { Reg.ReadInteger("", "Blob", 0); }, BlobError));
     EXPECT_TRUE(RaisesMessage([&] { Reg.ReadBool("", "Blob", false); }, BlobError));
-    EXPECT_TRUE(
-        RaisesMessage([&] { Reg.ReadBinaryData("Text"); }, "Invalid data type for 'Text'"));
+    EXPECT_TRUE(RaisesMessage([&] { Reg.ReadBinaryData("Text"); }, "Invalid data type for 'Text'"));
 }
 
 TEST_F(RegistryTest, ValueNamesIgnoreCaseAndKeepTheirSpelling)
@@ -266,8 +265,8 @@ TEST_F(RegistryTest, ValueNamesIgnoreCaseAndKeepTheirSpelling)
 TEST_F(RegistryTest, WritingWithoutAnOpenKeyFails)
 {
     TRegIniFile Reg;
-    EXPECT_TRUE(RaisesMessage([&] { Reg.WriteString("", "Name", "x"); },
-                              "Failed to set data for 'Name'"));
+    EXPECT_TRUE(
+        RaisesMessage([&] { Reg.WriteString("", "Name", "x"); }, "Failed to set data for 'Name'"));
     ASSERT_TRUE(Reg.OpenKey("\\Software\\Gone", true));
     ASSERT_TRUE(Reg.DeleteKey("\\Software\\Gone"));
     EXPECT_THROW(Reg.WriteInteger("", "Name", 1), Exception);
@@ -312,7 +311,8 @@ TEST_F(RegistryTest, AFileThatIsNoTextOfSettingsIsMovedAsideUnderAFreeName)
     const QByteArray Utf16(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
     const QString Broken = UserFile() + ".broken";
     // Each start with a damaged file keeps that file; none replaces the one kept before.
-    const QByteArray Files[] = {RandomBytes, "\xFF\xFE" + Utf16, "[Software]\nVeltrix\\Speed=\x01\x00"};
+    const QByteArray Files[] = {RandomBytes, "\xFF\xFE" + Utf16,
+                                "[Software]\nVeltrix\\Speed=\x01\x00"};
     const QString KeptAs[] = {Broken, Broken + ".1", Broken + ".2"};
     for (int I = 0; I < 3; ++I) {
         SCOPED_TRACE(I);

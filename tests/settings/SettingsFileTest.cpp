@@ -17,22 +17,33 @@ struct ReaderCase
 };
 
 const ReaderCase ReaderCases[] = {
-    {"sound file", "; written by hand\n\n[Software]\nVeltrix\\Morvane\\Options\\Speed=10\n",
-     {}, {{"Software/Veltrix/Morvane/Options/Speed", "10"}}},
-    {"header without its bracket keeps its values", "[Oops\nA=1\n[S]\nB=2\n", {1},
+    {"sound file",
+     "; written by hand\n\n[Software]\nVeltrix\\Morvane\\Options\\Speed=10\n",
+     {},
+     {{"Software/Veltrix/Morvane/Options/Speed", "10"}}},
+    {"header without its bracket keeps its values",
+     "[Oops\nA=1\n[S]\nB=2\n",
+     {1},
      {{"Oops/A", "1"}, {"S/B", "2"}}},
     {"line without a value", "[S]\nA=1\njunk\nB=2\n", {3}, {{"S/A", "1"}, {"S/B", "2"}}},
     {"quote left open", "[S]\nA=\"open\nB=2\n", {2}, {{"S/B", "2"}}},
     {"line continued past its end", "[S]\nA=x\\\nB=2\n", {2}, {{"S/B", "2"}}},
     {"empty key", "[S]\n=1\n  = 2\nB=3\n", {2, 3}, {{"S/B", "3"}}},
     {"control character", "[S]\nA=\x01\nB=2\n", {2}, {{"S/B", "2"}}},
-    {"byte that is not UTF-8", "[S]\nA=\xC3\x28\nB=Gr\xC3\xBC\xC3\x9F" "e\n\xFF\nC=3\n", {2, 4},
+    {"byte that is not UTF-8",
+     "[S]\nA=\xC3\x28\nB=Gr\xC3\xBC\xC3\x9F"
+     "e\n\xFF\nC=3\n",
+     {2, 4},
      {{"S/B", "Gr\u00FC\u00DFe"}, {"S/C", "3"}}},
     {"every line ending", "[S]\r\nA=1\rB=2\nC=3", {}, {{"S/A", "1"}, {"S/B", "2"}, {"S/C", "3"}}},
     {"byte order mark", "\xEF\xBB\xBF[S]\nA=1\n", {}, {{"S/A", "1"}}},
-    {"general section and escaped names", "[General]\nTop=1\n[%General]\nX=2\n[S]\nA%20B=3\n",
-     {}, {{"Top", "1"}, {"General/X", "2"}, {"S/A B", "3"}}},
-    {"quoted text and comments", "[S]\nA=\"x;y\" ; note\nB = 2 ; note\n", {},
+    {"general section and escaped names",
+     "[General]\nTop=1\n[%General]\nX=2\n[S]\nA%20B=3\n",
+     {},
+     {{"Top", "1"}, {"General/X", "2"}, {"S/A B", "3"}}},
+    {"quoted text and comments",
+     "[S]\nA=\"x;y\" ; note\nB = 2 ; note\n",
+     {},
      {{"S/A", "\"x;y\""}, {"S/B", "2"}}},
 };
 
@@ -71,15 +82,17 @@ TEST(SettingsFile, BytesThatAreNoTextOfSettingsAreRecognised)
 {
     const QString Text = "[S]\nA=1\n";
     const QByteArray Utf16(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
-    for (const QByteArray& Bytes : {Utf16, QByteArray("\xFF\xFE") + Utf16,
-                                    QByteArray("\xC3\x28\xFE\n\n\x80 \xFF\n"),
-                                    QByteArray("[S]\nA=1\0", 8)}) {
+    for (const QByteArray& Bytes :
+         {Utf16, QByteArray("\xFF\xFE") + Utf16, QByteArray("\xC3\x28\xFE\n\n\x80 \xFF\n"),
+          QByteArray("[S]\nA=1\0", 8)}) {
         const TSettingsText Read = ReadSettingsText(Bytes);
         EXPECT_FALSE(Read.IsText) << Bytes.toHex().toStdString();
         EXPECT_TRUE(Read.Entries.isEmpty());
     }
     EXPECT_TRUE(ReadSettingsText("").IsText);
-    EXPECT_TRUE(ReadSettingsText("[S]\nName=Gr\xC3\xBC\xC3\x9F" "e\n").IsText);
+    EXPECT_TRUE(ReadSettingsText("[S]\nName=Gr\xC3\xBC\xC3\x9F"
+                                 "e\n")
+                    .IsText);
 }
 
 TEST_F(SettingsFileTest, KeptAsideNamesNeverReplaceAnEarlierOne)

@@ -234,8 +234,8 @@ TEST_F(CommandTest, OpenDialogOffersEveryExistingFile)
     WriteFile("glider", "!Name: glider\r\n.O\r\n");
     WriteFile("notes.txt", "text\r\n");
     QFileDialog* dialog = Window->OpenDialog;
-    EXPECT_EQ(dialog->nameFilters(),
-              (QStringList{"Cell Files (*.cells *.bmp *.rle)", "RLE Files (*.rle)", "All files (*)"}));
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"Cell Files (*.cells *.bmp *.rle)",
+                                                  "RLE Files (*.rle)", "All files (*)"}));
     // Under the designed filter, a name without an extension may still be chosen by typing it.
     dialog->setDirectory(Files.path());
     dialog->selectNameFilter(dialog->nameFilters().constFirst());

@@ -96,8 +96,11 @@ TEST_F(DropTest, AnRleFromThePlaneKeepsTheFieldWhenItFits)
         {"grid.rle", "x = 1, y = 2, rule = B3/S23:T7,5\n$o!\n", {7, 5}, {{3, 2}}, true},
         // Wrapping stays as the last file set it.
         {"blinker.rle", "x = 3, y = 1\n3o!\n", {7, 5}, {{2, 2}, {3, 2}, {4, 2}}, true},
-        {"block.cells", "!Name: Block\r\nOO\r\nOO\r\n", {2, 2},
-         {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true},
+        {"block.cells",
+         "!Name: Block\r\nOO\r\nOO\r\n",
+         {2, 2},
+         {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+         true},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.content.toStdString());

@@ -82,9 +82,7 @@ TEST_F(SettingsWindowTest, NothingStoredStopsTheStartAndOneMessageNamesWhatWasNo
           "Tools\\Text: the stored value cannot be read",
           "MainDialog\\Width: the stored value cannot be read"}},
         {"a line that cannot be read",
-         [this] {
-             WriteSettingsFile("[Software]\nVeltrix\\Morvane\\Options\\Speed=3\n[Oops\n");
-         },
+         [this] { WriteSettingsFile("[Software]\nVeltrix\\Morvane\\Options\\Speed=3\n[Oops\n"); },
          {"Line(s) 3 of the settings file", "kept as " + SettingsFile() + ".broken"}},
     };
     for (const Case& c : cases) {

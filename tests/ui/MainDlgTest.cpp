@@ -134,8 +134,8 @@ TEST_F(WindowTest, GridAndPitchMarksAreDrawnOverTheCells)
     auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
     const QRgb white = 0xFFFFFF, grid = 0xC0C0C0, pitch = 0x909090;
     EXPECT_EQ(at(1, 1), white);
-    EXPECT_EQ(at(3, 1), grid);  // last column of cell 0
-    EXPECT_EQ(at(1, 3), grid);  // last row of cell 0
+    EXPECT_EQ(at(3, 1), grid); // last column of cell 0
+    EXPECT_EQ(at(1, 3), grid); // last row of cell 0
     EXPECT_EQ(at(99, 50), grid);
     EXPECT_EQ(at(50, 99), grid);
     EXPECT_EQ(at(39, 39), pitch); // centre of the mark at the crossing (39, 39)
@@ -458,8 +458,8 @@ TEST_F(WindowTest, NoContextMenuHidesTheToolBar)
         }
     });
     closer.start();
-    for (QWidget* target : {static_cast<QWidget*>(window->ToolBar),
-                            static_cast<QWidget*>(window->menuBar())}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(window->ToolBar), static_cast<QWidget*>(window->menuBar())}) {
         SCOPED_TRACE(target->objectName().toStdString());
         const QPoint at(target->width() - 5, target->height() / 2);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
@@ -594,7 +594,8 @@ TEST_F(StyledWindowTest, CheckedMenuEntriesShowACheckMark)
     }
     // The grid's tool button shows its state pressed.
     window->SetIsRaster(true);
-    auto* button = qobject_cast<QToolButton*>(window->ToolBar->widgetForAction(window->ActionRaster));
+    auto* button =
+        qobject_cast<QToolButton*>(window->ToolBar->widgetForAction(window->ActionRaster));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isChecked());
 }
@@ -611,7 +612,8 @@ TEST_F(WindowTest, ARunOffTheWindowsThreadGivesTheSameGenerations)
     auto window = OpenWindow();
     TGame expected;
     expected.SetSize(window->Game().Size());
-    for (TPoint c : {TPoint{50, 49}, TPoint{51, 49}, TPoint{49, 50}, TPoint{50, 50}, TPoint{50, 51}}) {
+    for (TPoint c :
+         {TPoint{50, 49}, TPoint{51, 49}, TPoint{49, 50}, TPoint{50, 50}, TPoint{50, 51}}) {
         window->Game().SetCellState(c.X, c.Y, 1); // an R-pentomino
         expected.SetCellState(c.X, c.Y, 1);
     }

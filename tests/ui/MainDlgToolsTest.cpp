@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QMouseEvent>
 
-
 TEST_F(FieldTest, SelectionIsDrawnInEitherDirection)
 {
     Window->ActionSelectMode->trigger();
@@ -75,7 +74,7 @@ TEST_F(FieldTest, PenReplacesPassOneMarks)
 {
     SetCells({{10, 10}, {11, 10}, {12, 10}});
     Window->Game().Pass1();
-    Press({11, 9}); // marked as born
+    Press({11, 9});                   // marked as born
     Press({10, 10}, Qt::RightButton); // marked as dying
     EXPECT_EQ(Cell(11, 9), 1);
     EXPECT_EQ(Cell(10, 10), 0);

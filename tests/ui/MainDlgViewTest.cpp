@@ -46,7 +46,8 @@ TEST_F(WindowTest, TheLastCellOfAHugeViewIsReachedByScrollingAndDrawnWithThePen)
         int width, height, cellSize;
     };
     // Pixel extents beyond the widget limit, beyond 32 bits, and cells larger than the window.
-    for (const Case c : {Case{300000000, 1, 8}, Case{3000, 2000, 3000}, Case{4, 3, TGameOptions::MaxCellSize}}) {
+    for (const Case c :
+         {Case{300000000, 1, 8}, Case{3000, 2000, 3000}, Case{4, 3, TGameOptions::MaxCellSize}}) {
         const QString name = QString("%1x%2").arg(c.width).arg(c.height);
         SCOPED_TRACE(name.toStdString() + " at " + std::to_string(c.cellSize));
         Store("Options/SizeX", QString::number(c.width));

@@ -41,8 +41,9 @@ void WaitForAFileDialogWhileAMessageIsShown()
 
 TEST_F(ModalDialogsTest, DialogThatNobodyAnswersFailsTheTestAndIsClosed)
 {
-    EXPECT_NONFATAL_FAILURE(RunUnansweredDialog(),
-                            "QDialog \"Forgotten\" stayed open for 300 ms with nobody to answer it");
+    EXPECT_NONFATAL_FAILURE(
+        RunUnansweredDialog(),
+        "QDialog \"Forgotten\" stayed open for 300 ms with nobody to answer it");
     EXPECT_EQ(DialogResult, QDialog::Rejected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

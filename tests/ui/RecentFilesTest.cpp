@@ -115,7 +115,7 @@ TEST_F(RecentFilesTest, AFileThatIsGoneLeavesTheListWithTheMessageOpenGives)
 TEST_F(RecentFilesTest, ThePlatformsKeysReachTheirCommands)
 {
     const std::pair<QAction*, const char*> keys[] = {
-        {Window->ActionNew, "Ctrl+N"},     {Window->ActionOpen, "Ctrl+O"},
+        {Window->ActionNew, "Ctrl+N"},          {Window->ActionOpen, "Ctrl+O"},
         {Window->ActionSaveAs, "Ctrl+Shift+S"}, {Window->ActionZoomIn, "Ctrl++"},
         {Window->ActionZoomOut, "Ctrl+-"},
     };

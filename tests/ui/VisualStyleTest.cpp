@@ -26,7 +26,7 @@ namespace {
 // Starts each test from Qt's plain Windows look and puts the application's look back afterwards.
 class VisualStyle : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         FStyleName = QApplication::style()->name();
@@ -68,7 +68,7 @@ class VisualStyle : public ::testing::Test
         return true;
     }
 
-  private:
+private:
     QString FStyleName;
     QPalette FPalette;
     QString FSheet;
@@ -215,8 +215,7 @@ TEST_F(VisualStyle, DialogsKeepTheirDesignedGeometry)
             SCOPED_TRACE(name.toStdString());
             const auto* control = shown.Dialog->findChild<QWidget*>(name);
             ASSERT_NE(control, nullptr);
-            EXPECT_EQ(QRect(control->mapTo(shown.Dialog, QPoint(0, 0)), control->size()),
-                      geometry);
+            EXPECT_EQ(QRect(control->mapTo(shown.Dialog, QPoint(0, 0)), control->size()), geometry);
         }
         shown.Dialog->hide();
     }
@@ -234,8 +233,8 @@ TEST_F(VisualStyle, OptionPagesShowEveryCaptionWholeAndEveryButtonAsAButton)
         QApplication::processEvents();
         const QRect page = dialog.PanelChapter->rect();
         for (const QWidget* control : dialog.PanelChapter->findChildren<QWidget*>()) {
-            if (!control->isVisible() || !(qobject_cast<const QLabel*>(control) ||
-                                           qobject_cast<const QCheckBox*>(control)))
+            if (!control->isVisible() ||
+                !(qobject_cast<const QLabel*>(control) || qobject_cast<const QCheckBox*>(control)))
                 continue;
             SCOPED_TRACE(control->objectName().toStdString() + " on chapter " +
                          std::to_string(chapter));

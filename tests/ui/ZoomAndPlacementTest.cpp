@@ -13,7 +13,7 @@ namespace {
 
 class ZoomAndPlacementTest : public WindowTest
 {
-  protected:
+protected:
     // Opens the window and answers the message that start-up shows; returns its text.
     std::unique_ptr<TMainDialog> OpenWindowAnswering(QString& Message)
     {

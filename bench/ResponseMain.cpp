@@ -2,8 +2,8 @@
 // event to the window's thread every few milliseconds, stamped with the moment it was posted; the
 // delay until it is handled is what any input arriving at that moment would wait, whether a click,
 // a key or a menu. After a few seconds of running, Stop is posted the same way and timed until the
-// run has stopped and shown its last generation. Each field is a random soup (the most work per
-// generation), shown at the default cell size.
+// run has stopped; a generation still being computed then is shown when it ends, which is timed
+// too. Each field is a random soup (the most work per generation), shown at the default cell size.
 //
 //   ./build/bench/bench_response [side...]        (default: 10000 20000 46340)
 //
@@ -14,6 +14,7 @@
 // apply to that one).
 
 #include "bench/BenchWindow.h"
+#include "ui/Document.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +65,7 @@ public:
     explicit TProbeReceiver(TMainDialog& Window) : FWindow(Window) {}
     std::vector<double> Waits;
     double StopMs = -1;
+    TClock::time_point StopPosted;
 
     bool event(QEvent* Event) override
     {
@@ -73,6 +75,7 @@ public:
         if (probe->Stops) {
             FWindow.ActionStartStop->trigger();
             StopMs = MillisecondsSince(probe->Posted);
+            StopPosted = probe->Posted;
         } else
             Waits.push_back(MillisecondsSince(probe->Posted));
         return true;
@@ -183,13 +186,19 @@ bool MeasureField(int Side, const TSetup& Setup)
     const double runSeconds = MillisecondsSince(start) / 1000;
     posting = false;
     poster.join();
+    // A generation still computed when Stop came is shown when it ends.
+    while (window->Document->ChangingInBackground() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double lastShownMs = MillisecondsSince(receiver.StopPosted);
     QApplication::processEvents();
 
     const double longest = Percentile(receiver.Waits, 1.0);
     std::printf("%d x %d%s: %.1f generations/s; an input waited at most %.1f ms (99%% within "
-                "%.1f ms, %zu inputs); Stop took %.1f ms (target: at most %.0f ms)\n",
+                "%.1f ms, %zu inputs); Stop took %.1f ms (target: at most %.0f ms), the last "
+                "generation shown after %.1f ms\n",
                 Side, Side, Setup.Label, window->StepCount() / runSeconds, longest,
-                Percentile(receiver.Waits, 0.99), receiver.Waits.size(), receiver.StopMs, TargetMs);
+                Percentile(receiver.Waits, 0.99), receiver.Waits.size(), receiver.StopMs, TargetMs,
+                lastShownMs);
     std::fflush(stdout);
     return Setup.GenerationsOnWindowThread ||
            (receiver.StopMs >= 0 && receiver.StopMs <= TargetMs && longest <= TargetMs);

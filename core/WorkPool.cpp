@@ -75,6 +75,9 @@ void TWorkPool::Run(int Count, const std::function<void(int)>& Job)
             Job(0);
         return;
     }
+    // One Run at a time: a generation computed off the window's thread may meet work of another
+    // game on the window's own.
+    const std::lock_guard<std::mutex> oneRun(FRunLock);
     Grow(Count);
     {
         std::lock_guard<std::mutex> guard(FLock);

@@ -26,11 +26,13 @@ public:
     ~TWorkPool();
 
     // Runs Job(0) .. Job(Count - 1), each on a thread of its own (Job(0) on the calling thread),
-    // and returns when all have returned. Count is at most Threads(). Jobs must not throw.
+    // and returns when all have returned. Count is at most Threads(). Jobs must not throw. Runs
+    // called from several threads at once take their turns.
     void Run(int Count, const std::function<void(int)>& Job);
 
 private:
     std::vector<std::thread> FWorkers;
+    std::mutex FRunLock;
     std::mutex FLock;
     std::condition_variable FWake;
     std::condition_variable FDone;

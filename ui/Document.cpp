@@ -27,7 +27,7 @@ TDocument::~TDocument()
 void TDocument::ChangeInBackground(const std::function<bool(TDocumentEdit&)>& Edit,
                                    const TBackgroundDone& Done)
 {
-    FinishBackground();
+    FinishChangeInBackground();
     Q_ASSERT(FRunOpen); // the run's one step keeps what the edit changes
     FBackgroundDone = Done;
     auto task = std::make_shared<std::packaged_task<bool()>>([this, Edit] {
@@ -35,14 +35,20 @@ void TDocument::ChangeInBackground(const std::function<bool(TDocumentEdit&)>& Ed
         return Edit(edit);
     });
     FBackground = task->get_future();
-    FBackgroundThread.start([this, task] {
+    const quint64 serial = ++FBackgroundSerial;
+    FBackgroundThread.start([this, task, serial] {
         (*task)();
         QMetaObject::invokeMethod(
-            this, [this] { FinishBackground(); }, Qt::QueuedConnection);
+            this,
+            [this, serial] {
+                if (serial == FBackgroundSerial)
+                    FinishChangeInBackground();
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void TDocument::FinishBackground()
+void TDocument::FinishChangeInBackground()
 {
     if (!FBackground.valid())
         return;

@@ -89,6 +89,10 @@ public:
     void ChangeInBackground(const std::function<bool(TDocumentEdit&)>& Edit,
                             const TBackgroundDone& Done);
     bool ChangingInBackground() const { return FBackground.valid(); }
+    // Waits for the change in the background, if any, and runs its Done now.
+    void FinishChangeInBackground();
+    // The field's size, which no change in the background alters: without waiting for one.
+    TSize FieldSize() const { return FGame->Size(); }
 
     // Sets the selection without a step; a selection belongs to the step it was made with.
     void Select(const TRect& Value);
@@ -113,11 +117,13 @@ private:
     QThreadPool FBackgroundThread;
     std::future<bool> FBackground;
     TBackgroundDone FBackgroundDone;
+    // Tells the queued end of a change in the background from that of an earlier one, which
+    // was finished already.
+    quint64 FBackgroundSerial = 0;
 
     void WaitForBackground() const
     {
         if (FBackground.valid())
             FBackground.wait();
     }
-    void FinishBackground();
 };

@@ -89,9 +89,10 @@ bool TFieldView::UpdateMouseCell(int X, int Y)
     // The view shows the field's pixels from the scroll box's origin on.
     const qint64 cs = FOptions.CellSize;
     const TPixelPoint origin = FScrollBox->Origin();
-    const TGame& game = FDocument.Game();
-    const int column = int(std::clamp<qint64>((origin.X + X) / cs, 0, game.Width()));
-    const int row = int(std::clamp<qint64>((origin.Y + Y) / cs, 0, game.Height()));
+    // The size only: a hover does not wait for a generation computed in the background.
+    const TSize field = FDocument.FieldSize();
+    const int column = int(std::clamp<qint64>((origin.X + X) / cs, 0, field.cx));
+    const int row = int(std::clamp<qint64>((origin.Y + Y) / cs, 0, field.cy));
     if (column == Fx && row == Fy)
         return false;
     Fx = column;

@@ -435,6 +435,12 @@ bool TMainDialog::WithProgress(const QString& Label, bool Cancellable,
     const bool timed = Timer->isActive() || Document->ChangingInBackground();
     Timer->stop();
     const auto restart = qScopeGuard([this, timed] {
+        if (FInLongWork) // within other long work, which starts it again
+            return;
+        if (FDeferredStep) {
+            const bool generated = *std::exchange(FDeferredStep, std::nullopt);
+            Guarded([&] { ShowStep(generated); });
+        }
         if (timed && FRunning && !Document->ChangingInBackground())
             Timer->start();
     });

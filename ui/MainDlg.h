@@ -15,7 +15,9 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -139,6 +141,8 @@ private:
     static int64_t FBackgroundStepCells;
     // Long work holds the field; what is painted meanwhile may be half done.
     bool FInLongWork = false;
+    // A generation computed in the background that ended during long work: shown after it.
+    std::optional<bool> FDeferredStep;
     std::unique_ptr<TGifFilm> FGifAnimation;
     TRect FGifRect;
     int FGifScale = 1;
@@ -184,6 +188,7 @@ private:
     static bool Advance(TDocumentEdit& Edit, bool ShowPass1);
     void ShowStep(bool Generated);
     void RunStep();
+    void ShowBackgroundStep(std::future<bool>& Result);
     void UpdateSpeed();
     void TimerTimer();
     void TrackBarSpeedChange();

@@ -74,25 +74,44 @@ int64_t TMainDialog::FBackgroundStepCells = int64_t(1) << 28;
 // timer waits for it: the window answers meanwhile, and shows only whole generations.
 void TMainDialog::RunStep()
 {
+    // A generation that was still being computed when the run last stopped is shown first.
+    Document->FinishChangeInBackground();
+    if (!FRunning)
+        return;
     if (int64_t(Game().Width()) * Game().Height() < FBackgroundStepCells) {
         Step();
         return;
     }
-    Timer->stop();
     const bool showPass1 = FOptions.ShowPass1;
     Document->ChangeInBackground(
         [showPass1](TDocumentEdit& Edit) { return Advance(Edit, showPass1); },
-        [this](std::future<bool>& Result) {
-            Guarded([&] {
-                ShowStep(Result.get());
-                // The field view paints before the next generation holds the field.
-                PaintBox->ShowPendingRepaint();
-                PaintBox->repaint();
-            });
-            // Long work started meanwhile starts the timer again when it is done.
-            if (FRunning && !FInLongWork)
-                Timer->start();
-        });
+        [this](std::future<bool>& Result) { ShowBackgroundStep(Result); });
+    Timer->stop();
+}
+
+void TMainDialog::ShowBackgroundStep(std::future<bool>& Result)
+{
+    Guarded([&] {
+        bool generated = false;
+        try {
+            generated = Result.get();
+        } catch (...) {
+            SetRunning(false);
+            throw;
+        }
+        // Long work holds the field (a film frame would show it half done): it shows the
+        // generation when it is done, and starts the timer again.
+        if (FInLongWork) {
+            FDeferredStep = generated;
+            return;
+        }
+        ShowStep(generated);
+        // The field view paints before the next generation holds the field.
+        PaintBox->ShowPendingRepaint();
+        PaintBox->repaint();
+        if (FRunning)
+            Timer->start();
+    });
 }
 
 void TMainDialog::ShowCounters()
@@ -116,6 +135,8 @@ void TMainDialog::SetRunning(bool Value)
 {
     if (Value == FRunning)
         return;
+    if (Value)
+        Document->FinishChangeInBackground();
     FRunning = Value;
     PaintBox->SetRunning(Value);
     if (Value)

@@ -90,14 +90,21 @@ TEST(Progress, ACancelledReadLeavesTheGameAsItWas)
     for (const char* name : {Formats[0], Formats[1], Formats[2], "true-colour.bmp", "mono.bmp"}) {
         SCOPED_TRACE(name);
         QTemporaryDir dir;
-        if (std::find(std::begin(Formats), std::end(Formats), name) != std::end(Formats))
-            Diagonals(40, 30, 3)->SaveToFile(dir.filePath(name));
-        else
+        const bool foreign =
+            std::find(std::begin(Formats), std::end(Formats), name) == std::end(Formats);
+        if (foreign)
             SaveForeignBitmap(name, dir.filePath(name));
+        else
+            Diagonals(40, 30, 3)->SaveToFile(dir.filePath(name));
         {
+            // Read whole, a bitmap that Qt decodes reports as Qt reads each of its 30 rows.
             TGame whole;
+            TProgressRecorder reading;
+            const TProgressScope scope(reading);
             whole.LoadFromFile(dir.filePath(name));
             ASSERT_EQ(whole.Width(), 40);
+            EXPECT_GE(reading.StoppablePoints, foreign ? 30 : 1);
+            EXPECT_TRUE(RisesWithin0To1(reading.Reports));
         }
         auto game = MakeGame({"1.2", ".1.", "3.1"});
         game->SetName("kept");

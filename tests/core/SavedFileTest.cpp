@@ -178,12 +178,16 @@ TEST_F(SavedFileInPlace, ACancelledSaveLeavesThePreviousContentAndNoCopy)
                 try {
                     Game.SaveToFile(Path());
                 } catch (const TCancelled&) {
-                    Tell(Pipe, "cancelled");
+                    const bool settingAside =
+                        Refusing.Reports.back().Fraction < TSavedFile::SettingAsideShare;
+                    Tell(Pipe, settingAside ? "cancelled setting aside" : "cancelled writing");
                 }
             },
             Message);
         ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
-        EXPECT_EQ(Message, "in place, cancelled") << "stopped at point " << StopAt;
+        EXPECT_EQ(Message,
+                  StopAt == 1 ? "in place, cancelled setting aside" : "in place, cancelled writing")
+            << "stopped at point " << StopAt;
         EXPECT_EQ(ReadFileBytes(Path()), Previous) << "stopped at point " << StopAt;
         EXPECT_TRUE(Backups().isEmpty()) << "stopped at point " << StopAt;
     }

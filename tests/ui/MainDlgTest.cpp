@@ -621,6 +621,14 @@ TEST_F(WindowTest, ARunOffTheWindowsThreadGivesTheSameGenerations)
 
     window->ActionStartStop->trigger();
     EXPECT_TRUE(window->Document->ChangingInBackground());
+    // Stopped and started again before its one generation ended: that generation is the first
+    // run, and the timer waits for the generation the second run computes.
+    window->ActionStartStop->trigger();
+    EXPECT_FALSE(window->Running());
+    window->ActionStartStop->trigger();
+    EXPECT_TRUE(window->Document->ChangingInBackground());
+    EXPECT_FALSE(window->Timer->isActive());
+    const int firstRun = 1;
     // Long work meanwhile (showing its progress, which lets the generation's end arrive) makes
     // the run wait, and the run goes on after it.
     {
@@ -640,13 +648,15 @@ TEST_F(WindowTest, ARunOffTheWindowsThreadGivesTheSameGenerations)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Document->ChangingInBackground(); }, 10000));
 
     const int steps = window->StepCount();
-    for (int g = 0; g < steps; ++g) {
+    for (int g = 0; g < firstRun + steps; ++g) {
         expected.Pass1();
         expected.Pass2();
     }
     EXPECT_EQ(CellsOf(window->Game()), CellsOf(expected));
     EXPECT_EQ(Panel(*window, 1), QString::number(steps));
-    window->ActionUndo->trigger();
+    window->ActionUndo->trigger(); // the second run, back to the counter of the first
+    EXPECT_EQ(window->StepCount(), firstRun);
+    window->ActionUndo->trigger(); // the first
     EXPECT_EQ(window->StepCount(), 0);
     EXPECT_EQ(CellsOf(window->Game()), start);
 }

@@ -75,13 +75,17 @@ void TGame::SetCellState(int Col, int Row, TCellState Value)
 {
     if (Col < 0 || Row < 0 || Col >= Width() || Row >= Height())
         return;
-    const bool wasLive = IsLive(GetCellState(Col, Row));
+    // Without a known count (the field written otherwise since) nothing is carried: a write
+    // costs what it did. Marks written first on the read below leave the live count as it is.
     const std::optional<int> before = PopulationWithoutCounting();
-    FCells->SetBuffer(Col, Row, Value);
-    if (before) {
-        FCountedPopulation = *before + int(IsLive(Value)) - int(wasLive);
-        FCountedWrites = FCells->WriteAccesses();
+    if (!before) {
+        FCells->SetBuffer(Col, Row, Value);
+        return;
     }
+    const bool wasLive = IsLive(GetCellState(Col, Row));
+    FCells->SetBuffer(Col, Row, Value);
+    FCountedPopulation = *before + int(IsLive(Value)) - int(wasLive);
+    FCountedWrites = FCells->WriteAccesses();
 }
 
 void TGame::Clear()

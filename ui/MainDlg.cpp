@@ -439,7 +439,7 @@ bool TMainDialog::WithProgress(const QString& Label, bool Cancellable,
             return;
         if (FDeferredStep) {
             const bool generated = *std::exchange(FDeferredStep, std::nullopt);
-            Guarded([&] { ShowStep(generated); });
+            Guarded([&] { ShowStepAndPaint(generated); });
         }
         if (timed && FRunning && !Document->ChangingInBackground())
             Timer->start();

@@ -189,6 +189,7 @@ private:
     void ShowStep(bool Generated);
     void RunStep();
     void ShowBackgroundStep(std::future<bool>& Result);
+    void ShowStepAndPaint(bool Generated);
     void UpdateSpeed();
     void TimerTimer();
     void TrackBarSpeedChange();

@@ -101,17 +101,22 @@ void TMainDialog::ShowBackgroundStep(std::future<bool>& Result)
         }
         // Long work holds the field (a film frame would show it half done): it shows the
         // generation when it is done, and starts the timer again.
-        if (FInLongWork) {
+        if (FInLongWork)
             FDeferredStep = generated;
-            return;
-        }
-        ShowStep(generated);
-        // The field view paints before the next generation holds the field.
-        PaintBox->ShowPendingRepaint();
-        PaintBox->repaint();
-        if (FRunning)
-            Timer->start();
+        else
+            ShowStepAndPaint(generated);
     });
+    // As on the window's thread, a step that failed to show (a film frame) does not stop the run.
+    if (FRunning && !FInLongWork)
+        Timer->start();
+}
+
+void TMainDialog::ShowStepAndPaint(bool Generated)
+{
+    ShowStep(Generated);
+    // The field view paints before the next generation holds the field.
+    PaintBox->ShowPendingRepaint();
+    PaintBox->repaint();
 }
 
 void TMainDialog::ShowCounters()

@@ -3,24 +3,30 @@
 // delay until it is handled is what any input arriving at that moment would wait, whether a click,
 // a key or a menu. After a few seconds of running, Stop is posted the same way and timed until the
 // run has stopped; a generation still being computed then is shown when it ends, which is timed
-// too. Each field is a random soup (the most work per generation), shown at the default cell size.
+// too. Every so often a probe scrolls the view by a cell instead, timed until the view is painted
+// at its new place. Each field is a random soup (the most work per generation), shown at the
+// default cell size.
 //
 //   ./build/bench/bench_response [side...]        (default: 10000 20000 46340)
 //
 // Prints, per field, the generations per second, the longest and the 99th-percentile wait of an
-// input, and the time Stop took; the target is at most 100 ms for both. Each field runs three
+// input, the longest time until a scroll was shown, and the time Stop took; the target is at
+// most 100 ms for each. Each field runs three
 // times: as the program runs it, with a second thread keeping another core busy meanwhile, and,
 // for comparison, with every generation computed on the window's thread (the targets do not
 // apply to that one).
 
 #include "bench/BenchWindow.h"
 #include "ui/Document.h"
+#include "ui/FieldView.h"
+#include "ui/ScrollBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +42,8 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 constexpr int ProbeIntervalMs = 7;
+// Every this many probes scrolls the view.
+constexpr int ProbesPerScroll = 8;
 constexpr int RunMs = 5000;
 constexpr double TargetMs = 100;
 
@@ -53,17 +61,27 @@ public:
         static const auto kind = QEvent::Type(QEvent::registerEventType());
         return kind;
     }
-    TProbeEvent(bool Stop) : QEvent(Kind()), Posted(TClock::now()), Stops(Stop) {}
+    enum TAction { paInput, paScroll, paStop };
+    TProbeEvent(TAction Action) : QEvent(Kind()), Posted(TClock::now()), Action(Action) {}
     const TClock::time_point Posted;
-    const bool Stops;
+    const TAction Action;
 };
 
 // Receives the probes in the window's thread and keeps how long each waited.
 class TProbeReceiver : public QObject
 {
 public:
-    explicit TProbeReceiver(TMainDialog& Window) : FWindow(Window) {}
+    explicit TProbeReceiver(TMainDialog& Window) : FWindow(Window)
+    {
+        connect(Window.PaintBox, &TFieldView::Painted, this, [this] {
+            if (FScrollPending) {
+                ScrollsShown.push_back(MillisecondsSince(FScrollPosted));
+                FScrollPending = false;
+            }
+        });
+    }
     std::vector<double> Waits;
+    std::vector<double> ScrollsShown;
     double StopMs = -1;
     TClock::time_point StopPosted;
 
@@ -72,17 +90,34 @@ public:
         if (Event->type() != TProbeEvent::Kind())
             return QObject::event(Event);
         const auto* probe = static_cast<TProbeEvent*>(Event);
-        if (probe->Stops) {
+        switch (probe->Action) {
+        case TProbeEvent::paStop:
             FWindow.ActionStartStop->trigger();
             StopMs = MillisecondsSince(probe->Posted);
             StopPosted = probe->Posted;
-        } else
+            break;
+        case TProbeEvent::paScroll:
+            if (!FScrollPending) {
+                // Down and up by a step of the scroll bar in turn.
+                QScrollBar* bar = FWindow.ScrollBox->verticalScrollBar();
+                FScrollDown = !FScrollDown;
+                bar->setValue(bar->value() + (FScrollDown ? 1 : -1) * bar->singleStep());
+                FScrollPosted = probe->Posted;
+                FScrollPending = true;
+            }
+            [[fallthrough]];
+        case TProbeEvent::paInput:
             Waits.push_back(MillisecondsSince(probe->Posted));
+            break;
+        }
         return true;
     }
 
 private:
     TMainDialog& FWindow;
+    bool FScrollPending = false;
+    bool FScrollDown = false;
+    TClock::time_point FScrollPosted;
 };
 
 void FillRawSoup(TPaletteBitmap& Field)
@@ -169,13 +204,15 @@ bool MeasureField(int Side, const TSetup& Setup)
     const TClock::time_point start = TClock::now();
     std::atomic<bool> posting = true;
     std::thread poster([&] {
-        while (posting) {
+        for (int probe = 1; posting; ++probe) {
             std::this_thread::sleep_for(std::chrono::milliseconds(ProbeIntervalMs));
             if (MillisecondsSince(start) >= RunMs) {
-                QCoreApplication::postEvent(&receiver, new TProbeEvent(true));
+                QCoreApplication::postEvent(&receiver, new TProbeEvent(TProbeEvent::paStop));
                 return;
             }
-            QCoreApplication::postEvent(&receiver, new TProbeEvent(false));
+            QCoreApplication::postEvent(&receiver, new TProbeEvent(probe % ProbesPerScroll == 0
+                                                                       ? TProbeEvent::paScroll
+                                                                       : TProbeEvent::paInput));
         }
     });
     const QDeadlineTimer deadline(RunMs + 30000);
@@ -193,15 +230,18 @@ bool MeasureField(int Side, const TSetup& Setup)
     QApplication::processEvents();
 
     const double longest = Percentile(receiver.Waits, 1.0);
+    const double longestScroll = Percentile(receiver.ScrollsShown, 1.0);
     std::printf("%d x %d%s: %.1f generations/s; an input waited at most %.1f ms (99%% within "
-                "%.1f ms, %zu inputs); Stop took %.1f ms (target: at most %.0f ms), the last "
-                "generation shown after %.1f ms\n",
+                "%.1f ms, %zu inputs); a scroll was shown within %.1f ms (%zu scrolls); Stop "
+                "took %.1f ms (target: at most %.0f ms for each), the last generation shown "
+                "after %.1f ms\n",
                 Side, Side, Setup.Label, window->StepCount() / runSeconds, longest,
-                Percentile(receiver.Waits, 0.99), receiver.Waits.size(), receiver.StopMs, TargetMs,
-                lastShownMs);
+                Percentile(receiver.Waits, 0.99), receiver.Waits.size(), longestScroll,
+                receiver.ScrollsShown.size(), receiver.StopMs, TargetMs, lastShownMs);
     std::fflush(stdout);
     return Setup.GenerationsOnWindowThread ||
-           (receiver.StopMs >= 0 && receiver.StopMs <= TargetMs && longest <= TargetMs);
+           (receiver.StopMs >= 0 && receiver.StopMs <= TargetMs && longest <= TargetMs &&
+            longestScroll <= TargetMs);
 }
 
 } // namespace

@@ -44,8 +44,10 @@ void RealRun(benchmark::State& State)
         State.ResumeTiming();
         window->ActionStartStop->trigger();
         const QDeadlineTimer deadline(60000);
+        // Sleeps until the next event (the run's timer fires every millisecond), as the
+        // program's own event loop does; with a time limit, Qt would poll instead.
         while (window->Running() && window->StepCount() < StepsPerRound && !deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window->ActionStartStop->trigger();
         QApplication::processEvents();
         steps += window->StepCount();

@@ -5,6 +5,7 @@
 #include "core/GameCore.h"
 #include "core/Progress.h"
 #include "core/TextLines.h"
+#include "core/WorkPool.h"
 #include "settings/StrFns.h"
 
 #include <QFileDevice>
@@ -182,19 +183,23 @@ public:
         EndRow(Row.size());
     }
 
-    // Sets to 1 (alive) every cell of Field whose bit is set and to 0 every other cell of the
-    // rows read. Field has Width() columns and Rows() rows.
+    // Sets to 1 (alive) every cell of Field whose bit is set and to 0 every other byte of the
+    // rows read, the bytes past the last column included: Field's pixels may be unset before.
+    // Field has at least Width() columns and Rows() rows. The rows are shared among the threads
+    // of the work pool: writing the field is most of a load's work, and the cores share it.
     void Unpack(TPaletteBitmap& Field) const
     {
-        qint64 at = 0;
-        int y = 0;
-        TRowProgress progress(Field.Height(), Field.Width(), false);
-        for (const TRun& run : FRuns)
-            for (qint64 n = 0; n < run.Count; ++n, ++y) {
-                progress(y);
-                UnpackRow(at, run.Length, Field.GetAddress(0, y), Field.Width());
-                at += run.Length;
-            }
+        const qint64 rows = FRows;
+        const int parts = int(std::clamp<qint64>(rows * Field.BytesPerLine() / MinPartBytes, 1,
+                                                 TWorkPool::Threads()));
+        const TRasterView view = Field.View();
+        TWorkPool::Shared().Run(parts, [&](int Part) {
+            const qint64 first = rows * Part / parts;
+            const qint64 end = rows * (Part + 1) / parts;
+            // Only the calling thread has a progress in place: its share stands for the whole.
+            TRowProgress progress(end - first, view.Width, false);
+            UnpackRows(first, end, view, progress);
+        });
     }
 
 private:
@@ -256,7 +261,32 @@ private:
         return bits;
     }
 
-    void UnpackRow(qint64 At, qint64 Length, uint8_t* Cells, int Width) const
+    // Below this many bytes of field the work is not shared: waking a thread costs more.
+    static constexpr qint64 MinPartBytes = 1 << 20;
+
+    // Rows First to End - 1 into Field, reporting to Progress counted from First.
+    void UnpackRows(qint64 First, qint64 End, const TRasterView& Field,
+                    TRowProgress& Progress) const
+    {
+        qint64 at = 0;
+        qint64 y = 0;
+        for (const TRun& run : FRuns) {
+            // The rows of this run that lie in the range, and the bits before the first of them.
+            const qint64 from = std::max(y, First);
+            const qint64 to = std::min(y + run.Count, End);
+            at += std::min<qint64>(std::max<qint64>(First - y, 0), run.Count) * run.Length;
+            for (qint64 row = from; row < to; ++row) {
+                Progress(row - First);
+                UnpackRow(at, run.Length, Field.Row(int(row)), int(Field.BytesPerLine));
+                at += run.Length;
+            }
+            y += run.Count;
+            if (y >= End)
+                break;
+        }
+    }
+
+    void UnpackRow(qint64 At, qint64 Length, uint8_t* Cells, int Bytes) const
     {
         const TChunkFunctions& chunks = ChunkFunctions();
         qint64 x = 0;
@@ -264,7 +294,7 @@ private:
             chunks.SpreadBits(BitsFrom(At + x), Cells + x);
         if (x < Length)
             SpreadBits(BitsFrom(At + x), Cells + x, int(Length - x));
-        std::memset(Cells + Length, csSpace, size_t(Width - Length));
+        std::memset(Cells + Length, csSpace, size_t(Bytes - Length));
     }
 };
 
@@ -389,13 +419,20 @@ void ReadCellsText(QIODevice& Source, TGame& Game)
     if (reader.TooLarge)
         RaiseTooLarge(reader);
 
-    // Only now, with the whole file read, does the game change.
-    Game.Reset({int(reader.Rows.Width()), int(reader.Rows.Rows())});
+    if (reader.Rows.Rows() == 0) {
+        Game.Reset({int(reader.Rows.Width()), 0});
+    } else {
+        // Every byte of the new field is written from the rows: its memory needs no clearing.
+        TPaletteBitmap field;
+        const qint64 width = reader.Rows.Width();
+        field.SetSizeUnset(int(width > 0 ? width : 3), int(reader.Rows.Rows()));
+        const TProgressPart unpacking(0.9, 1);
+        reader.Rows.Unpack(field);
+        // Only now, with the whole file read, does the game change.
+        Game.Reset(std::move(field));
+    }
     Game.SetName(reader.Name);
     Game.SetComments(reader.Comments);
-    const TProgressPart unpacking(0.9, 1);
-    if (reader.Rows.Rows() > 0)
-        reader.Rows.Unpack(Game.Bitmap());
 }
 
 void AppendCellsRow(QByteArray& Out, const uint8_t* Cells, int Width)

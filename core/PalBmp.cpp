@@ -31,14 +31,14 @@ TPaletteBitmap::TPaletteBitmap()
         FTable[i] = ToTableEntry(StandardColors[i]);
 }
 
-void TPaletteBitmap::AllocatePixels(int AWidth, int AHeight)
+void TPaletteBitmap::AllocatePixels(int AWidth, int AHeight, bool Zeroed)
 {
     const qsizetype bytes = static_cast<qsizetype>(BytesPerLineFor(AWidth)) * AHeight;
     // A field holds fewer than 2^31 cells: offsets elsewhere rely on it.
     if (AWidth > INT_MAX - 3 || bytes > INT_MAX)
         throw Exception("Out of memory");
     try {
-        decltype(FPixels) pixels(static_cast<size_t>(bytes));
+        decltype(FPixels) pixels(static_cast<size_t>(bytes), TZeroedAllocator<uint8_t>(Zeroed));
         FPixels.swap(pixels);
     } catch (const std::bad_alloc&) {
         throw Exception("Out of memory");
@@ -54,6 +54,13 @@ void TPaletteBitmap::SetSize(int AWidth, int AHeight)
         return;
     // The colour table belongs to the bitmap, not to its pixel memory: it survives the resize.
     AllocatePixels(AWidth, AHeight);
+    UpdateBufferInfo();
+}
+
+void TPaletteBitmap::SetSizeUnset(int AWidth, int AHeight)
+{
+    BeforeWrite();
+    AllocatePixels(AWidth, AHeight, false);
     UpdateBufferInfo();
 }
 

@@ -10,25 +10,36 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 // Pixel memory comes from calloc already zeroed, and value-initialising an element leaves it as
 // it is: a new bitmap is all 0 without a pass over it, and the pages of a large one are touched
 // only when they are written. (Only ever grown by construction or copying, never by resize.)
+// Memory that is written whole at once may come from malloc instead (Zeroed false): calloc must
+// clear memory the C library had kept from an earlier field, a pass as long as the writing.
 template <typename T>
 struct TZeroedAllocator
 {
     using value_type = T;
+    // Either way the memory goes back through free: any allocator may release any other's.
+    using propagate_on_container_swap = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    bool Zeroed = true;
+
     TZeroedAllocator() = default;
+    explicit TZeroedAllocator(bool AZeroed) noexcept : Zeroed(AZeroed) {}
     template <typename U>
-    TZeroedAllocator(const TZeroedAllocator<U>&) noexcept
+    TZeroedAllocator(const TZeroedAllocator<U>& Other) noexcept : Zeroed(Other.Zeroed)
     {
     }
 
     T* allocate(size_t Count)
     {
-        if (void* memory = std::calloc(Count, sizeof(T)))
+        if (Count > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        if (void* memory = Zeroed ? std::calloc(Count, sizeof(T)) : std::malloc(Count * sizeof(T)))
             return static_cast<T*>(memory);
         throw std::bad_alloc();
     }
@@ -42,6 +53,8 @@ struct TZeroedAllocator
     {
         ::new (static_cast<void*>(At)) U(std::forward<TArgs>(Args)...);
     }
+    // Copies of a bitmap's pixels are zeroed memory again.
+    TZeroedAllocator select_on_container_copy_construction() const { return {}; }
     template <typename U>
     bool operator==(const TZeroedAllocator<U>&) const noexcept
     {
@@ -71,6 +84,10 @@ public:
     // Unchecked resize: callers pass positive sizes. Keeps the colour table; the pixel values
     // afterwards are all 0.
     virtual void SetSize(int AWidth, int AHeight);
+
+    // As SetSize, but the pixel values afterwards are whatever the memory held: for a caller that
+    // writes every byte of every row (BytesPerLine() of them) before any other use.
+    void SetSizeUnset(int AWidth, int AHeight);
 
     // Checked resize (the Size property): nothing happens for the current size; a width or height
     // below 1 raises "Invalid size.".
@@ -174,7 +191,7 @@ private:
     mutable TPixelAccessObserver* FObserver = nullptr;
     mutable uint64_t FWriteAccesses = 0;
 
-    void AllocatePixels(int AWidth, int AHeight);
+    void AllocatePixels(int AWidth, int AHeight, bool Zeroed = true);
     uint8_t* Address(int x, int y) const
     {
         return FBuffer + static_cast<qsizetype>(FHeight - y - 1) * FBytesPerLine + x;

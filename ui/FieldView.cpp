@@ -151,40 +151,90 @@ void TFieldView::Paint(QPainter& Painter, const QRect& Exposed)
     emit Painted();
 }
 
+void TFieldView::SetRunning(bool Value)
+{
+    FRunning = Value;
+    if (FRunning)
+        KeepShownCells();
+}
+
 void TFieldView::DrawField(QPainter& Painter, const QRect& Exposed)
+{
+    // A generation computed off the window's thread holds the field until it ends, and then the
+    // view is painted again: meanwhile the cells shown last stand in for it, on the dead colour
+    // where they do not reach.
+    if (FDocument.ChangingInBackground() && !FShownCells.isNull()) {
+        Painter.fillRect(Exposed, QColor::fromRgb(FShownCells.color(0)));
+        DrawCells(Painter, Exposed, FShownCells, FShownLeft, FShownBottom);
+        return;
+    }
+    int left = 0;
+    int bottom = 0;
+    const QImage cells = CellsUnderArea(Exposed, left, bottom);
+    if (!cells.isNull())
+        DrawCells(Painter, Exposed, cells, left, bottom);
+    if (FRunning)
+        KeepShownCells();
+    else
+        FShownCells = QImage();
+}
+
+QImage TFieldView::CellsUnderArea(const QRect& Area, int& Left, int& Bottom) const
 {
     const int cs = FOptions.CellSize;
     const TPaletteBitmap& cells = FDocument.Game().Bitmap();
     const TPixelPoint origin = FScrollBox->Origin();
-    // Only the cells under the exposed pixels are drawn, so a paint costs what the window shows,
-    // not what the field holds.
-    const auto [left, right] =
-        CellsUnder(Exposed.left(), Exposed.right(), origin.X, cs, cells.Width());
-    const auto [top, bottom] =
-        CellsUnder(Exposed.top(), Exposed.bottom(), origin.Y, cs, cells.Height());
+    // Only the cells under the area are taken, so a paint costs what the window shows, not what
+    // the field holds.
+    const auto [left, right] = CellsUnder(Area.left(), Area.right(), origin.X, cs, cells.Width());
+    const auto [top, bottom] = CellsUnder(Area.top(), Area.bottom(), origin.Y, cs, cells.Height());
+    Left = left;
+    Bottom = bottom;
     if (right <= left || bottom <= top)
-        return;
+        return QImage();
     QList<QRgb> colors(cells.ColorTable().begin(), cells.ColorTable().end());
     for (QRgb& color : colors)
         color |= 0xFF000000u;
+    // The bitmap's rows are stored bottom-up, so the cells, read from the start of their lowest
+    // row, form a picture that stands upside down.
+    QImage picture(static_cast<const uchar*>(cells.ReadAddress(left, bottom - 1)), right - left,
+                   bottom - top, cells.BytesPerLine(), QImage::Format_Indexed8);
+    picture.setColorTable(colors);
+    return picture;
+}
+
+void TFieldView::KeepShownCells()
+{
+    FShownCells = CellsUnderArea(rect(), FShownLeft, FShownBottom).copy();
+}
+
+void TFieldView::DrawCells(QPainter& Painter, const QRect& Exposed, const QImage& Cells, int Left,
+                           int Bottom)
+{
+    const int cs = FOptions.CellSize;
+    const TPixelPoint origin = FScrollBox->Origin();
+    const int top = Bottom - Cells.height();
     if (cs > LargestScaledCellSize) {
+        const TSize field = FDocument.FieldSize();
+        const auto [firstColumn, endColumn] =
+            CellsUnder(Exposed.left(), Exposed.right(), origin.X, cs, field.cx);
+        const auto [firstRow, endRow] =
+            CellsUnder(Exposed.top(), Exposed.bottom(), origin.Y, cs, field.cy);
         const TSurfaceMap map(origin, size());
-        for (int row = top; row < bottom; ++row)
-            for (int column = left; column < right; ++column)
+        for (int row = std::max(firstRow, top); row < std::min(endRow, Bottom); ++row)
+            for (int column = std::max(firstColumn, Left);
+                 column < std::min(endColumn, Left + Cells.width()); ++column)
                 Painter.fillRect(map.Clipped(qint64(column) * cs, qint64(row) * cs,
                                              qint64(column + 1) * cs, qint64(row + 1) * cs),
-                                 QColor::fromRgb(colors[cells.GetRaw(column, row)]));
+                                 QColor::fromRgb(Cells.color(
+                                     Cells.pixelIndex(column - Left, Bottom - 1 - row))));
         return;
     }
-    // The bitmap's rows are stored bottom-up, so the visible cells, read from the start of their
-    // lowest row, form a picture that stands upside down: it is drawn with a vertical flip.
-    QImage visible(static_cast<const uchar*>(cells.ReadAddress(left, bottom - 1)), right - left,
-                   bottom - top, cells.BytesPerLine(), QImage::Format_Indexed8);
-    visible.setColorTable(colors);
+    // Drawn with a vertical flip, since the picture stands upside down.
     Painter.save();
-    Painter.translate(double(qint64(left) * cs - origin.X), double(qint64(bottom) * cs - origin.Y));
+    Painter.translate(double(qint64(Left) * cs - origin.X), double(qint64(Bottom) * cs - origin.Y));
     Painter.scale(cs, -cs);
-    Painter.drawImage(QRectF(0, 0, right - left, bottom - top), visible);
+    Painter.drawImage(QRectF(0, 0, Cells.width(), Cells.height()), Cells);
     Painter.restore();
 }
 
@@ -193,8 +243,10 @@ void TFieldView::DrawRaster(QPainter& Painter, const QRect& Exposed)
     const int cs = FOptions.CellSize;
     if (cs < 2)
         return;
-    const int w = FDocument.Game().Width();
-    const int h = FDocument.Game().Height();
+    // The field's size, which a generation off the window's thread leaves as it is: read
+    // without waiting for one.
+    const int w = FDocument.FieldSize().cx;
+    const int h = FDocument.FieldSize().cy;
     const TPixelPoint origin = FScrollBox->Origin();
     const TSurfaceMap map(origin, size());
     const QColor color = ToQColor(FOptions.RasterColor);
@@ -304,7 +356,8 @@ void TFieldView::UpdateFieldSize()
     const qint64 cs = FOptions.CellSize;
     // The scroll box places the view: centred in each direction in which it is smaller than the
     // visible area, at the current scroll position in the others.
-    FScrollBox->SetContentSize({FDocument.Game().Width() * cs, FDocument.Game().Height() * cs});
+    const TSize field = FDocument.FieldSize();
+    FScrollBox->SetContentSize({field.cx * cs, field.cy * cs});
     Redraw();
 }
 

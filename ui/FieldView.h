@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -59,8 +60,10 @@ public:
     // Switches the tool, showing or hiding the selection frame; the window keeps the tool
     // buttons' marks.
     void SetMode(TMode Value);
-    // While running the selection frame is hidden and repaints are throttled.
-    void SetRunning(bool Value) { FRunning = Value; }
+    // While running the selection frame is hidden and repaints are throttled, and the cells on
+    // screen are kept: a paint while a generation is computed off the window's thread shows
+    // them (moved or zoomed as the view is now) rather than wait for it.
+    void SetRunning(bool Value);
 
     // Asks for a repaint, which shows the frames the state calls for.
     void Redraw();
@@ -115,10 +118,22 @@ private:
     // While running, repaints wait for this timer when the last one is less than a frame ago.
     QTimer* FRepaintTimer;
     QElapsedTimer FLastPaint;
+    // The cells on screen at the last paint of a run, upside down as the field's rows are
+    // stored, with the column of their left edge and the row below their bottom edge.
+    QImage FShownCells;
+    int FShownLeft = 0;
+    int FShownBottom = 0;
 
     // Painting (FieldView.cpp).
     void Paint(QPainter& Painter, const QRect& Exposed);
     void DrawField(QPainter& Painter, const QRect& Exposed);
+    // Draws Cells (upside down, as the field's rows are stored) with their left edge at column
+    // Left and their bottom edge above row Bottom, where they meet Exposed.
+    void DrawCells(QPainter& Painter, const QRect& Exposed, const QImage& Cells, int Left,
+                   int Bottom);
+    // The cells under the pixels of Area, as a picture on the field's own memory.
+    QImage CellsUnderArea(const QRect& Area, int& Left, int& Bottom) const;
+    void KeepShownCells();
     void DrawRaster(QPainter& Painter, const QRect& Exposed);
     void DrawFrames(QPainter& Painter);
     std::vector<TRect> FramesOfState() const;

@@ -129,7 +129,8 @@ void TMainDialog::ShowPopulation()
 {
     // Counting a field that long work is still writing through its pixel memory would leave the
     // game believing it knows cells that are about to change; the paint after the work counts.
-    if (FInLongWork)
+    // A generation off the window's thread is not waited for either: its own paint counts.
+    if (FInLongWork || Document->ChangingInBackground())
         return;
     const QString text = "Population " + GroupedThousands(Game().Population());
     if (StatusPanels[3]->text() != text)

@@ -1,5 +1,6 @@
 #include "core/CellsFile.h"
 #include "core/GameCore.h"
+#include "core/WorkPool.h"
 #include "tests/TestSupport.h"
 #include "tests/core/CellPicture.h"
 #include "tests/core/FileFixtures.h"
@@ -232,6 +233,46 @@ TEST(CellsFile, RowsOfEveryLengthAroundWholeChunksReadCellForCell)
                 }
         }
     }
+}
+
+TEST(CellsFile, AFieldWrittenByEveryThreadReadsCellForCellWithItsRowEndsDead)
+{
+    // Rows of three lengths, the middle ones shorter than the field, and an empty last row: the
+    // threads' shares of the field start within runs of rows of equal length. The width leaves
+    // one byte at each row's end past the last cell; the field's memory comes uncleared, so any
+    // byte not written would show.
+    constexpr int Width = 1003;
+    constexpr int Rows = 3101;
+    const auto length = [](int y) {
+        return y < 900 ? Width : y < 2000 ? 1001 : y < 3100 ? Width : 0;
+    };
+    const auto live = [](int x, int y) { return (x * 7 + y * 3) % 5 == 0; };
+    std::string text = "!Name: threads\n";
+    for (int y = 0; y < Rows; ++y) {
+        for (int x = 0; x < length(y); ++x)
+            text += live(x, y) ? 'O' : '.';
+        text += '\n';
+    }
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    for (const int threads : {1, 2, 3}) {
+        TWorkPool::SetThreads(threads);
+        TGame game;
+        // A field of the same size first, with every cell alive: its memory is what the reader
+        // may get back.
+        game.SetSize({Width, Rows});
+        std::memset(game.Bitmap().Memory(), 1, size_t(game.Bitmap().MemorySize()));
+        game.SetSize({3, 3});
+        LoadBytes(game, bytes, "p.cells");
+        ASSERT_EQ(game.Size(), (TSize{Width, Rows})) << threads;
+        const TPaletteBitmap& cells = game.Bitmap();
+        for (int y = 0; y < Rows; ++y) {
+            const uint8_t* row = cells.ReadAddress(0, y);
+            for (int x = 0; x < cells.BytesPerLine(); ++x)
+                ASSERT_EQ(row[x], x < length(y) && live(x, y) ? 1 : 0)
+                    << threads << " threads, row " << y << ", byte " << x;
+        }
+    }
+    TWorkPool::SetThreads(0);
 }
 
 namespace {

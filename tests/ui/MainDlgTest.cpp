@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <chrono>
+#include <future>
 #include <random>
 
 TEST_F(WindowTest, FirstStartShowsAnEmptyDefaultField)
@@ -659,4 +661,58 @@ TEST_F(WindowTest, ARunOffTheWindowsThreadGivesTheSameGenerations)
     window->ActionUndo->trigger(); // the first
     EXPECT_EQ(window->StepCount(), 0);
     EXPECT_EQ(CellsOf(window->Game()), start);
+}
+
+// A paint while a generation is computed off the window's thread does not wait for it: the view
+// shows the cells it showed last, scrolled and zoomed as it is now, and the field as it is once
+// the generation has ended.
+TEST_F(WindowTest, APaintDuringAGenerationOffTheWindowsThreadShowsTheCellsShownBefore)
+{
+    Store("Options/SizeX", "200");
+    Store("Options/SizeY", "200");
+    auto window = OpenWindow();
+    for (int y = 10; y < 12; ++y)
+        for (int x = 10; x < 12; ++x)
+            window->Game().SetCellState(x, y, 1); // a block
+    const int cs = window->ScrollBox->ContentSize().X / 200;
+    const QRgb dead = PixelAt(*window, 150 * cs / 2, 3 * cs / 2);
+    ASSERT_NE(PixelAt(*window, 10 * cs + cs / 2, 10 * cs + cs / 2), dead);
+
+    window->Document->Change("Run", TChangeScope::Run(), [](TDocumentEdit&) {});
+    window->PaintBox->SetRunning(true);
+    std::promise<void> written, release;
+    std::shared_future<void> released = release.get_future().share();
+    window->Document->ChangeInBackground(
+        [&](TDocumentEdit& Edit) {
+            for (int y = 10; y < 12; ++y)
+                for (int x = 10; x < 12; ++x)
+                    Edit.Game().SetCellState(x, y, 0);
+            written.set_value();
+            released.wait_for(std::chrono::seconds(10)); // a paint that waited fails below
+            return true;
+        },
+        [](std::future<bool>& Result) { Result.get(); });
+    bool releasedAlready = false;
+    const auto finish = qScopeGuard([&] {
+        if (!releasedAlready)
+            release.set_value();
+        window->Document->FinishChangeInBackground();
+        window->PaintBox->SetRunning(false);
+        window->Document->EndRun();
+    });
+    ASSERT_EQ(written.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    EXPECT_NE(PixelAt(*window, 10 * cs + cs / 2, 10 * cs + cs / 2), dead);
+    window->ActionZoomIn->trigger();
+    const int zoomed = window->ScrollBox->ContentSize().X / 200;
+    ASSERT_GT(zoomed, cs);
+    window->ScrollBox->verticalScrollBar()->setValue(5 * zoomed);
+    EXPECT_NE(PixelAt(*window, 11 * zoomed + zoomed / 2, 6 * zoomed + zoomed / 2), dead);
+    EXPECT_EQ(PixelAt(*window, 12 * zoomed + zoomed / 2, 6 * zoomed + zoomed / 2), dead);
+    EXPECT_TRUE(window->Document->ChangingInBackground());
+
+    release.set_value();
+    releasedAlready = true;
+    window->Document->FinishChangeInBackground();
+    EXPECT_EQ(PixelAt(*window, 11 * zoomed + zoomed / 2, 6 * zoomed + zoomed / 2), dead);
 }

@@ -151,8 +151,9 @@ struct TLifeEngine::TRowSums
     uint8_t* Sums = nullptr;
 };
 
-// One band of tile rows and what its thread needs of its own.
-struct TLifeEngine::TBand
+// One band of tile rows and what its thread needs of its own, on cache lines of its own (its
+// counts change at every run of cells).
+struct alignas(64) TLifeEngine::TBand
 {
     int FirstTileRow = 0;
     int EndTileRow = 0;
@@ -244,6 +245,7 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FRunBegin.assign(FTilesY, 0);
     FRunEnd.assign(FTilesY, 0);
     FRowWork.assign(FTilesY, 0);
+    FRowCost.assign(FTilesY, 0);
     FRowOccupied.assign(FTilesY, 0);
     FRowPlanned.assign(FTilesY, 0);
     FActiveRows.clear();
@@ -525,12 +527,14 @@ uint16_t TLifeEngine::RowsToCompute(int TileRow, int First, int End) const
 void TLifeEngine::AddRuns(int TileRow, const uint64_t* Active)
 {
     FRunBegin[TileRow] = int(FRuns.size());
+    FRowCost[TileRow] = 0;
     const int stripTiles = FStripWidth / TileWidth;
     ForEachRun(Active, 0, FTilesX, [&](int t0, int t1) {
         while (t0 < t1) {
             const int end =
                 FStrips.size() > 1 ? std::min(t1, (t0 / stripTiles + 1) * stripTiles) : t1;
             FRuns.push_back({TileRow, t0, end, RowsToCompute(TileRow, t0, end)});
+            FRowCost[TileRow] += int64_t(__builtin_popcount(FRuns.back().Rows)) * (end - t0);
             t0 = end;
         }
     });
@@ -578,6 +582,11 @@ int TLifeEngine::PlanActiveBands()
     const int bands = int(std::min<int64_t>(
         {TWorkPool::Threads(), most, std::max<int64_t>(int64_t(FActiveRows.size()), 1)}));
     EnsureBands(bands);
+    // The bands share the rows to compute, not the tiles: a tile may be computed on one row or
+    // on all of them.
+    work = 0;
+    for (int ty : FActiveRows)
+        work += FRowCost[ty];
     int next = 0;
     int64_t done = 0;
     for (int b = 0; b < bands; ++b) {
@@ -586,7 +595,7 @@ int TLifeEngine::PlanActiveBands()
         band.ListBegin = next;
         const int64_t share = work * (b + 1) / bands;
         while (next < int(FActiveRows.size()) && (b == bands - 1 || done < share))
-            done += FRowWork[FActiveRows[next++]];
+            done += FRowCost[FActiveRows[next++]];
         band.ListEnd = next;
     }
     for (int b = 0; b < bands; ++b) {

@@ -121,6 +121,8 @@ private:
     // Per tile row: how many of its tiles the running pass computes; whether it holds an occupied
     // tile.
     std::vector<int> FRowWork;
+    // Per tile row with work: the rows of tiles it computes (a tile on all its rows counts 16).
+    std::vector<int64_t> FRowCost;
     std::vector<uint8_t> FRowOccupied;
     // The tile rows the running pass computes, from the top.
     std::vector<int> FActiveRows;

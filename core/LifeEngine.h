@@ -5,7 +5,8 @@
 //
 // Work is skipped tile by tile (tiles of 64 x 16 cells). A tile is computed only when it or one
 // of its eight neighbours holds a non-zero cell and when it or one of them changed in the last
-// generation: a tile whose surroundings all stayed as they were cannot change either. Tile rows
+// generation: a tile whose surroundings all stayed as they were cannot change either, and likewise
+// only the rows of a tile next to a row that changed (in it or at a neighbour's edge). Tile rows
 // with nothing to compute are passed over whole, so an almost empty field costs in proportion to
 // its live area.
 //

@@ -737,7 +737,6 @@ void TLifeEngine::BuildRowSums(const TStrip& Strip, const TRasterView& Field, in
         if (later)
             for (int x = x0; x < x1; x += 64)
                 __builtin_prefetch(later + x);
-        kernels.LiveFlags(row + x0, count, Out.Flags + 1 + local);
         // The columns left and right of the run. The strip left of this one is rewritten
         // already: its last column was saved before. Past the field's edge, the opposite
         // edge's cell when wrapping (column 0 saved, when there are several strips), dead at a
@@ -753,9 +752,7 @@ void TLifeEngine::BuildRowSums(const TStrip& Strip, const TRasterView& Field, in
             right = IsLive(row[x1]);
         else
             right = FWrapping && (saved ? saved[0] : IsLive(row[0]));
-        Out.Flags[local] = left;
-        Out.Flags[local + count + 1] = right;
-        kernels.TripleSums(Out.Flags + local, count, Out.Sums + local);
+        kernels.RowSums(row + x0, count, left, right, Out.Flags + local, Out.Sums + local);
     };
     auto wanted = [&](const TRun& Run, uint32_t Rows) {
         return (SumsRows(Run.Rows) & Rows) && Run.First >= Strip.FirstTile &&

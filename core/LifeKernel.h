@@ -63,10 +63,12 @@ struct TCounts
 
 struct TKernels
 {
-    // Out[i] = 1 where Cells[i] is 1 or 2 (live), else 0, for i < Count; writes past Count.
-    void (*LiveFlags)(const uint8_t* Cells, int Count, uint8_t* Out);
-    // Out[i] = Flags[i] + Flags[i + 1] + Flags[i + 2] for i < Count; reads and writes past Count.
-    void (*TripleSums)(const uint8_t* Flags, int Count, uint8_t* Out);
+    // The live flags of a row of cells and their sums by three: Flags[i + 1] = 1 where Cells[i]
+    // is 1 or 2 (live), else 0, for i < Count, with Flags[0] = Left and Flags[Count + 1] = Right
+    // (the flags of the cells just outside); then Sums[i] = Flags[i] + Flags[i + 1] +
+    // Flags[i + 2] for i < Count. Writes past Count in both.
+    void (*RowSums)(const uint8_t* Cells, int Count, uint8_t Left, uint8_t Right, uint8_t* Flags,
+                    uint8_t* Sums);
     // Applies Rule to Cells[0 .. Count) in place. Reads Rows past Count, never Cells.
     void (*Apply)(TRule Rule, const TNeighbourRows& Rows, uint8_t* Cells, int Count,
                   const TTileMarks& Tiles, TCounts& Counts);

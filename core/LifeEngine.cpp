@@ -244,6 +244,7 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FPreviousRuns.clear();
     FRunBegin.assign(FTilesY, 0);
     FRunEnd.assign(FTilesY, 0);
+    FRowRows.assign(FTilesY, 0);
     FRowWork.assign(FTilesY, 0);
     FRowCost.assign(FTilesY, 0);
     FRowOccupied.assign(FTilesY, 0);
@@ -539,6 +540,9 @@ void TLifeEngine::AddRuns(int TileRow, const uint64_t* Active)
         }
     });
     FRunEnd[TileRow] = int(FRuns.size());
+    FRowRows[TileRow] = 0;
+    for (int r = FRunBegin[TileRow]; r < FRunEnd[TileRow]; ++r)
+        FRowRows[TileRow] |= FRuns[r].Rows;
 }
 
 // The tiles of TileRow that can see a change of the last generation: a change in a tile is seen
@@ -673,9 +677,13 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
         TNeed needs[2];
         int count = 0;
         for (int t : {ty, other})
-            if (t >= FirstTileRow && t < EndTileRow)
-                needs[count++] = {t, 1u << (Row - t * TileHeight + 1)};
-        BuildRowSums(Strip, Field, Row, needs, count, out);
+            if (t >= FirstTileRow && t < EndTileRow) {
+                const uint32_t need = 1u << (Row - t * TileHeight + 1);
+                if (SumsRows(FRowRows[t]) & need)
+                    needs[count++] = {t, need};
+            }
+        if (count)
+            BuildRowSums(Strip, Field, Row, needs, count, out);
         return out;
     };
 
@@ -695,7 +703,7 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
         const int ty = y / TileHeight;
         const uint16_t rowBit = uint16_t(1u << (y % TileHeight));
         uint8_t* row = Field.Row(y);
-        for (int r = FRunBegin[ty]; r < FRunEnd[ty]; ++r) {
+        for (int r = FRunBegin[ty]; r < FRunEnd[ty] && (FRowRows[ty] & rowBit); ++r) {
             const TRun& run = FRuns[r];
             if (!(run.Rows & rowBit) || run.First < Strip.FirstTile || run.First >= Strip.EndTile)
                 continue;

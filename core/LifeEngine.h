@@ -119,6 +119,8 @@ private:
     std::vector<TRun> FPreviousRuns;
     std::vector<int> FRunBegin;
     std::vector<int> FRunEnd;
+    // Per tile row with work: the rows any of its runs computes.
+    std::vector<uint16_t> FRowRows;
     // Per tile row: how many of its tiles the running pass computes; whether it holds an occupied
     // tile.
     std::vector<int> FRowWork;

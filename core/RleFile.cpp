@@ -467,6 +467,10 @@ private:
     bool FRuleLine = false;
 
     std::unique_ptr<TPaletteBitmap> FCells;
+    // Every byte of the rows above this one is written. The first bitmap, of the header's size,
+    // is not cleared beforehand: a row is cleared when the cells first reach it, so that it is
+    // still in the cache when its live runs are stored, and the rows never reached at the end.
+    qint64 FClearedRows = 0;
     uint8_t* FRowCells = nullptr;
     qint64 FCol = 0;
     qint64 FRow = 0;
@@ -684,7 +688,7 @@ private:
         void EnterRow()
         {
             RunsWithin = Row < Height ? StoreWithin : -1;
-            RowCells = Row < Height ? Reader.FCells->GetAddress(0, int(Row)) : nullptr;
+            RowCells = Row < Height ? Reader.RowToWrite(Row) : nullptr;
         }
 
         void Store()
@@ -787,7 +791,7 @@ private:
         if (!FCells || end > FCells->Width() || FRow >= FCells->Height())
             Grow(end, FRow + 1, Item);
         if (!FRowCells)
-            FRowCells = FCells->GetAddress(0, int(FRow));
+            FRowCells = RowToWrite(FRow);
         uint8_t* cells = FRowCells + FCol;
         if (Count <= 8) // most runs are short: no call for them
             for (qint64 i = 0; i < Count; ++i)
@@ -797,6 +801,25 @@ private:
         FCol = end;
         FLiveWidth = std::max(FLiveWidth, end);
         FLiveHeight = std::max(FLiveHeight, FRow + 1);
+    }
+
+    // The cells of Row, a row of the bitmap, to be written.
+    uint8_t* RowToWrite(qint64 Row)
+    {
+        if (Row >= FClearedRows)
+            ClearRowsUpTo(Row + 1);
+        return FCells->GetAddress(0, int(Row));
+    }
+
+    // Clears the rows not yet cleared above row End, in one pass: the rows lie one after the
+    // other in memory, the lowest first.
+    void ClearRowsUpTo(qint64 End)
+    {
+        if (End <= FClearedRows)
+            return;
+        std::memset(FCells->GetAddress(0, int(End - 1)), csSpace,
+                    size_t(End - FClearedRows) * size_t(FCells->BytesPerLine()));
+        FClearedRows = End;
     }
 
     // Makes the pattern's bitmap at least Width x Height, and at least the header's size; a
@@ -819,7 +842,14 @@ private:
             }
         }
         auto cells = std::make_unique<TPaletteBitmap>();
-        cells->SetSize(int(width), int(height));
+        if (FCells) {
+            // Rare: a cleared bitmap, the live cells copied into it.
+            cells->SetSize(int(width), int(height));
+            FClearedRows = height;
+        } else {
+            cells->SetSizeUnset(int(width), int(height));
+            FClearedRows = 0;
+        }
         for (qint64 y = 0; y < FLiveHeight; ++y)
             std::memcpy(cells->GetAddress(0, int(y)), FCells->ReadAddress(0, int(y)),
                         size_t(FLiveWidth));
@@ -895,6 +925,8 @@ void TRleReader::Finish(TGame& Game, std::optional<TSize> Plane)
         at = placed ? *placed : Centred(pattern, field);
     }
 
+    if (FCells)
+        ClearRowsUpTo(FCells->Height());
     // Every check has passed: only now does the game change. The pattern's own bitmap becomes the
     // field when it is the field already.
     const bool whole = FCells && FCells->Size() == field && at == TPoint{0, 0};

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 namespace {
 
 constexpr int TileWidth = LifeKernel::TileWidth;
 constexpr int TileHeight = 16;
+constexpr uint16_t AllRows = 0xFFFF;
 // How many rows ahead of the row whose sums are built the field's memory is prefetched.
 constexpr int PrefetchRows = 2;
 // The widest strip: the engine keeps a few rows of sums as wide as a strip for each band. A
@@ -64,6 +66,23 @@ void ForEachRun(const uint64_t* Bits, int From, int Count, TVisit Visit)
         Visit(t, end);
         t = NextBit(Bits, end, Count, true);
     }
+}
+
+// The rows whose sums rows Rows of a tile row read, bit r + 1 for row r (from -1 to 16).
+uint32_t SumsRows(uint16_t Rows)
+{
+    return uint32_t(Rows) | uint32_t(Rows) << 1 | uint32_t(Rows) << 2;
+}
+
+// Rows and the rows next to them, within the tile.
+uint32_t GrowRows(uint16_t Rows)
+{
+    return Rows | Rows << 1 | Rows >> 1;
+}
+
+bool TileBit(const uint64_t* Bits, int Tile)
+{
+    return Bits[Tile / 64] >> (Tile % 64) & 1;
 }
 
 // The column just past tile Last - 1, clipped to a row of Width cells: computed in 64 bits, since
@@ -132,8 +151,9 @@ struct TLifeEngine::TRowSums
     uint8_t* Sums = nullptr;
 };
 
-// One band of tile rows and what its thread needs of its own.
-struct TLifeEngine::TBand
+// One band of tile rows and what its thread needs of its own, on cache lines of its own (its
+// counts change at every run of cells).
+struct alignas(64) TLifeEngine::TBand
 {
     int FirstTileRow = 0;
     int EndTileRow = 0;
@@ -146,15 +166,17 @@ struct TLifeEngine::TBand
     // its rows.
     TRowSums Above, Below;
     std::vector<uint64_t> RowTiles;
-    // Per tile of a strip: set when the tile holds a non-zero cell; the columns in which a cell
-    // changed in a row between its first and last / in its first row / in its last row.
-    std::vector<uint8_t> TileOccupied;
+    // Per tile of a strip: the rows in which the tile holds a non-zero cell; the columns in which
+    // a cell changed in a row between its first and last / in its first row / in its last row;
+    // the rows in which a cell changed.
+    std::vector<uint16_t> TileOccupied;
     std::vector<uint64_t> TileChanged, TileChangedTop, TileChangedBottom;
+    std::vector<uint16_t> TileChangedRows;
     LifeKernel::TCounts Counts;
 
     TBand(int StripWidth, int StripTiles, int Words)
         : RowTiles(Words), TileOccupied(StripTiles), TileChanged(StripTiles),
-          TileChangedTop(StripTiles), TileChangedBottom(StripTiles)
+          TileChangedTop(StripTiles), TileChangedBottom(StripTiles), TileChangedRows(StripTiles)
     {
         const size_t flagsBytes = size_t(StripWidth) + 2 + LifeKernel::Padding;
         const size_t sumsBytes = size_t(StripWidth) + LifeKernel::Padding;
@@ -216,7 +238,14 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FChangedLeft.assign(FOccupied.size(), 0);
     FChangedRight.assign(FOccupied.size(), 0);
     FActive.assign(FOccupied.size(), 0);
+    FOccupiedRows.assign(size_t(FTilesY) * FTilesX, 0);
+    FChangedRows.assign(FOccupiedRows.size(), 0);
+    FRuns.clear();
+    FPreviousRuns.clear();
+    FRunBegin.assign(FTilesY, 0);
+    FRunEnd.assign(FTilesY, 0);
     FRowWork.assign(FTilesY, 0);
+    FRowCost.assign(FTilesY, 0);
     FRowOccupied.assign(FTilesY, 0);
     FRowPlanned.assign(FTilesY, 0);
     FActiveRows.clear();
@@ -276,8 +305,9 @@ void TLifeEngine::Survey(const TRasterView& Field)
                 const int last = std::min(FHeight, (ty + 1) * TileHeight);
                 for (int y = ty * TileHeight; y < last; ++y)
                     kernels.Survey(Field.Row(y) + strip.Left, strip.Right - strip.Left,
-                                   {band.TileOccupied.data(), nullptr}, band.Counts);
-                StoreTileRow(band, strip, ty, nullptr, false);
+                                   {band.TileOccupied.data(), uint16_t(1 << (y % TileHeight))},
+                                   band.Counts);
+                StoreTiles(band, strip, ty, strip.FirstTile, strip.EndTile, AllRows, false);
             }
     });
     for (int ty = 0; ty < FTilesY; ++ty)
@@ -319,7 +349,9 @@ void TLifeEngine::Commit(const TRasterView& Field)
                     });
                 }
                 // Marks that no pass made change here too, and the next pass must see it.
-                StoreTileRow(band, strip, ty, tiles, true);
+                ForEachRun(tiles, strip.FirstTile, strip.EndTile, [&](int t0, int t1) {
+                    StoreTiles(band, strip, ty, t0, t1, AllRows, true);
+                });
             }
             NoteOccupiedRow(ty);
         }
@@ -370,6 +402,8 @@ void TLifeEngine::PlanActiveTiles()
 {
     std::vector<int> previous;
     previous.swap(FActiveRows);
+    FPreviousRuns.swap(FRuns);
+    FRuns.clear();
     for (int ty : previous) {
         std::fill_n(Bits(FActive, ty), FWords, 0);
         FRowWork[ty] = 0;
@@ -413,6 +447,7 @@ void TLifeEngine::PlanActiveTiles()
         if (const int work = CountBits(active, FWords)) {
             FRowWork[TileRow] = work;
             FActiveRows.push_back(TileRow);
+            AddRuns(TileRow, active);
         }
     };
     for (int ty = 0; ty < FTilesY; ++ty)
@@ -427,11 +462,83 @@ void TLifeEngine::PlanActiveTiles()
     // tile rows the last pass computed, or anywhere after a survey.
     if (FAllChanged)
         ForgetChanges();
-    else
+    else {
         for (int ty : previous)
             for (std::vector<uint64_t>* map :
                  {&FChanged, &FChangedTop, &FChangedBottom, &FChangedLeft, &FChangedRight})
                 std::fill_n(Bits(*map, ty), FWords, 0);
+        for (const TRun& run : FPreviousRuns)
+            std::fill(FChangedRows.begin() + size_t(run.TileRow) * FTilesX + run.First,
+                      FChangedRows.begin() + size_t(run.TileRow) * FTilesX + run.End, 0);
+    }
+}
+
+// The rows of TileRow that exist (the last tile row may be shorter).
+uint16_t TLifeEngine::RowsOfTileRow(int TileRow) const
+{
+    const int64_t rows = std::min<int64_t>(TileHeight, FHeight - int64_t(TileRow) * TileHeight);
+    return uint16_t((1u << rows) - 1);
+}
+
+// The rows of the tiles First .. End of TileRow that can change in this pass: those next to a row
+// of them that changed in the last generation, next to a changed row of the tile beside them when
+// that changed in its edge column, their first row when a tile above changed in its last row, and
+// their last row when a tile below changed in its first row.
+uint16_t TLifeEngine::RowsToCompute(int TileRow, int First, int End) const
+{
+    if (FAllChanged)
+        return RowsOfTileRow(TileRow);
+    auto beside = [&](int Column) {
+        if (Column < 0 || Column >= FTilesX)
+            return FWrapping ? (Column + FTilesX) % FTilesX : -1;
+        return Column;
+    };
+    const int left = beside(First - 1);
+    const int right = beside(End);
+    const uint16_t* changedRows = FChangedRows.data() + size_t(TileRow) * FTilesX;
+    uint16_t changed = 0;
+    for (int t = First; t < End; ++t)
+        changed |= changedRows[t];
+    uint32_t rows = GrowRows(changed);
+    if (left >= 0 && TileBit(Bits(FChangedRight, TileRow), left))
+        rows |= GrowRows(changedRows[left]);
+    if (right >= 0 && TileBit(Bits(FChangedLeft, TileRow), right))
+        rows |= GrowRows(changedRows[right]);
+    const uint16_t lastRow = uint16_t((RowsOfTileRow(TileRow) + 1u) >> 1);
+    for (const auto& [neighbour, edge, row] :
+         {std::tuple{TileRow - 1, &FChangedBottom, uint16_t(1)},
+          std::tuple{TileRow + 1, &FChangedTop, lastRow}}) {
+        int ty = neighbour;
+        if (ty < 0 || ty >= FTilesY) {
+            if (!FWrapping)
+                continue;
+            ty = (ty + FTilesY) % FTilesY;
+        }
+        const uint64_t* bits = Bits(*edge, ty);
+        if (NextBit(bits, First, End, true) < End || (left >= 0 && TileBit(bits, left)) ||
+            (right >= 0 && TileBit(bits, right)))
+            rows |= row;
+    }
+    return uint16_t(rows) & RowsOfTileRow(TileRow);
+}
+
+// Notes the runs of the active tiles of TileRow, cut at the edges of strips, each with the rows
+// its tiles compute.
+void TLifeEngine::AddRuns(int TileRow, const uint64_t* Active)
+{
+    FRunBegin[TileRow] = int(FRuns.size());
+    FRowCost[TileRow] = 0;
+    const int stripTiles = FStripWidth / TileWidth;
+    ForEachRun(Active, 0, FTilesX, [&](int t0, int t1) {
+        while (t0 < t1) {
+            const int end =
+                FStrips.size() > 1 ? std::min(t1, (t0 / stripTiles + 1) * stripTiles) : t1;
+            FRuns.push_back({TileRow, t0, end, RowsToCompute(TileRow, t0, end)});
+            FRowCost[TileRow] += int64_t(__builtin_popcount(FRuns.back().Rows)) * (end - t0);
+            t0 = end;
+        }
+    });
+    FRunEnd[TileRow] = int(FRuns.size());
 }
 
 // The tiles of TileRow that can see a change of the last generation: a change in a tile is seen
@@ -475,6 +582,11 @@ int TLifeEngine::PlanActiveBands()
     const int bands = int(std::min<int64_t>(
         {TWorkPool::Threads(), most, std::max<int64_t>(int64_t(FActiveRows.size()), 1)}));
     EnsureBands(bands);
+    // The bands share the rows to compute, not the tiles: a tile may be computed on one row or
+    // on all of them.
+    work = 0;
+    for (int ty : FActiveRows)
+        work += FRowCost[ty];
     int next = 0;
     int64_t done = 0;
     for (int b = 0; b < bands; ++b) {
@@ -483,7 +595,7 @@ int TLifeEngine::PlanActiveBands()
         band.ListBegin = next;
         const int64_t share = work * (b + 1) / bands;
         while (next < int(FActiveRows.size()) && (b == bands - 1 || done < share))
-            done += FRowWork[FActiveRows[next++]];
+            done += FRowCost[FActiveRows[next++]];
         band.ListEnd = next;
     }
     for (int b = 0; b < bands; ++b) {
@@ -522,10 +634,11 @@ void TLifeEngine::ComputeBand(TBand& Band, const TStrip& Strip, const TRasterVie
         const int firstTileRow = FActiveRows[Band.ListBegin];
         const int lastTileRow = FActiveRows[Band.ListEnd - 1];
         if (firstTileRow == Band.FirstTileRow && (firstRow > 0 || FWrapping))
-            BuildRowSums(Band, Strip, Field, (firstRow - 1 + FHeight) % FHeight,
-                         Bits(FActive, firstTileRow), Band.Above);
+            BuildRowSums(Strip, Field, (firstRow - 1 + FHeight) % FHeight, {firstTileRow, 1},
+                         Band.Above);
         if (lastTileRow == Band.EndTileRow - 1 && (endRow < FHeight || FWrapping))
-            BuildRowSums(Band, Strip, Field, endRow % FHeight, Bits(FActive, lastTileRow),
+            BuildRowSums(Strip, Field, endRow % FHeight,
+                         {lastTileRow, (uint32_t(RowsOfTileRow(lastTileRow)) + 1) << 1},
                          Band.Below);
     }
     Edges.Arrive();
@@ -538,9 +651,9 @@ void TLifeEngine::ComputeBand(TBand& Band, const TStrip& Strip, const TRasterVie
     }
 }
 
-// Computes the rows of tile rows FirstTileRow .. EndTileRow of the band, all with work. A row
-// just outside them that lies inside the band belongs to a tile row without work, which no pass
-// rewrites now.
+// Computes the rows of tile rows FirstTileRow .. EndTileRow of the band, all with work, each run
+// of tiles on its own rows. A row just outside them that lies inside the band belongs to a tile
+// row without work, which no pass rewrites now.
 void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRasterView& Field,
                                   LifeKernel::TRule Rule, int FirstTileRow, int EndTileRow)
 {
@@ -548,69 +661,65 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
     const TRowSums zero = {nullptr, FZeroSums.data()};
     const int firstRow = FirstTileRow * TileHeight;
     const int endRow = std::min(FHeight, EndTileRow * TileHeight);
-    auto ring = [&](int Row) -> const TRowSums& { return Band.Ring[(Row + 3) % 3]; };
+    // The sums of Row for the runs that compute a row next to it.
+    auto sums = [&](int Row) -> const TRowSums& {
+        const TRowSums& out = Band.Ring[Row % 3];
+        const int ty = Row / TileHeight;
+        // Row is the last row of the tile row above Row's own, or the first of the one below, only
+        // at the edges of its own.
+        const int other = Row % TileHeight == 0                ? ty - 1
+                          : Row % TileHeight == TileHeight - 1 ? ty + 1
+                                                               : -1;
+        TNeed needs[2];
+        int count = 0;
+        for (int t : {ty, other})
+            if (t >= FirstTileRow && t < EndTileRow)
+                needs[count++] = {t, 1u << (Row - t * TileHeight + 1)};
+        BuildRowSums(Strip, Field, Row, needs, count, out);
+        return out;
+    };
 
     TRowSums above;
     if (FirstTileRow == Band.FirstTileRow)
         above = firstRow == 0 && !FWrapping ? zero : Band.Above;
-    else {
-        above = ring(firstRow - 1);
-        BuildRowSums(Band, Strip, Field, firstRow - 1, Bits(FActive, FirstTileRow), above);
-    }
-    TRowSums current = ring(firstRow);
-    BuildRowSums(Band, Strip, Field, firstRow, TilesAroundRow(Band, Strip, firstRow), current);
+    else
+        above = sums(firstRow - 1);
+    TRowSums current = sums(firstRow);
     for (int y = firstRow; y < endRow; ++y) {
         const int next = y + 1;
         TRowSums below;
-        if (next < endRow) {
-            below = ring(next);
-            BuildRowSums(Band, Strip, Field, next, TilesAroundRow(Band, Strip, next), below);
-        } else if (EndTileRow == Band.EndTileRow)
+        if (next == endRow && EndTileRow == Band.EndTileRow)
             below = next == FHeight && !FWrapping ? zero : Band.Below;
-        else {
-            below = ring(next);
-            BuildRowSums(Band, Strip, Field, next, Bits(FActive, EndTileRow - 1), below);
-        }
+        else
+            below = sums(next);
         const int ty = y / TileHeight;
-        const uint64_t* active = Bits(FActive, ty);
+        const uint16_t rowBit = uint16_t(1u << (y % TileHeight));
         uint8_t* row = Field.Row(y);
-        ForEachRun(active, Strip.FirstTile, Strip.EndTile, [&](int t0, int t1) {
-            const int x0 = t0 * TileWidth;
-            const int x1 = TileEnd(t1, FWidth);
+        for (int r = FRunBegin[ty]; r < FRunEnd[ty]; ++r) {
+            const TRun& run = FRuns[r];
+            if (!(run.Rows & rowBit) || run.First < Strip.FirstTile || run.First >= Strip.EndTile)
+                continue;
+            const int x0 = run.First * TileWidth;
+            const int x1 = TileEnd(run.End, FWidth);
             const int local = x0 - Strip.Left;
             const LifeKernel::TNeighbourRows rows = {above.Sums + local, current.Sums + local,
                                                      below.Sums + local, current.Flags + 1 + local};
-            const int tile = t0 - Strip.FirstTile;
-            kernels.Apply(Rule, rows, row + x0, x1 - x0, TileMarksOfRow(Band, y, tile),
-                          Band.Counts);
-        });
+            kernels.Apply(Rule, rows, row + x0, x1 - x0,
+                          TileMarksOfRow(Band, y, run.First - Strip.FirstTile), Band.Counts);
+        }
         if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
-            StoreTileRow(Band, Strip, ty, active, true);
+            for (int r = FRunBegin[ty]; r < FRunEnd[ty]; ++r) {
+                const TRun& run = FRuns[r];
+                if (run.First >= Strip.FirstTile && run.First < Strip.EndTile)
+                    StoreTiles(Band, Strip, ty, run.First, run.End, run.Rows, true);
+            }
         above = current;
         current = below;
     }
 }
 
-// The tiles whose neighbour sums rows Row - 1 to Row + 1 read.
-const uint64_t* TLifeEngine::TilesAroundRow(TBand& Band, const TStrip& Strip, int Row)
-{
-    const int ty = Row / TileHeight;
-    const int up = Row > 0 ? (Row - 1) / TileHeight : FWrapping ? FTilesY - 1 : ty;
-    const int down = Row + 1 < FHeight ? (Row + 1) / TileHeight : FWrapping ? 0 : ty;
-    if (up == ty && down == ty)
-        return Bits(FActive, ty);
-    const uint64_t* here = Bits(FActive, ty);
-    const uint64_t* above = Bits(FActive, up);
-    const uint64_t* below = Bits(FActive, down);
-    // Only the words of the strip are read.
-    const int lastWord = (Strip.EndTile + 63) / 64;
-    for (int k = Strip.FirstTile / 64; k < lastWord; ++k)
-        Band.RowTiles[k] = here[k] | above[k] | below[k];
-    return Band.RowTiles.data();
-}
-
-void TLifeEngine::BuildRowSums(TBand&, const TStrip& Strip, const TRasterView& Field, int Row,
-                               const uint64_t* Tiles, const TRowSums& Out)
+void TLifeEngine::BuildRowSums(const TStrip& Strip, const TRasterView& Field, int Row,
+                               const TNeed* Needs, int Count, const TRowSums& Out)
 {
     const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
     const uint8_t* row = Field.Row(Row);
@@ -620,9 +729,9 @@ void TLifeEngine::BuildRowSums(TBand&, const TStrip& Strip, const TRasterView& F
     const size_t strips = FStrips.size();
     const uint8_t* saved = strips > 1 ? FSavedColumns.data() + size_t(Row) * strips : nullptr;
     const size_t stripIndex = size_t(&Strip - FStrips.data());
-    ForEachRun(Tiles, Strip.FirstTile, Strip.EndTile, [&](int t0, int t1) {
-        const int x0 = t0 * TileWidth;
-        const int x1 = TileEnd(t1, w);
+    auto sum = [&](int First, int End) {
+        const int x0 = First * TileWidth;
+        const int x1 = TileEnd(End, w);
         const int local = x0 - Strip.Left;
         const int count = x1 - x0;
         if (later)
@@ -647,13 +756,51 @@ void TLifeEngine::BuildRowSums(TBand&, const TStrip& Strip, const TRasterView& F
         Out.Flags[local] = left;
         Out.Flags[local + count + 1] = right;
         kernels.TripleSums(Out.Flags + local, count, Out.Sums + local);
-    });
+    };
+    auto wanted = [&](const TRun& Run, uint32_t Rows) {
+        return (SumsRows(Run.Rows) & Rows) && Run.First >= Strip.FirstTile &&
+               Run.First < Strip.EndTile;
+    };
+    if (Count == 1) {
+        for (int r = FRunBegin[Needs[0].TileRow]; r < FRunEnd[Needs[0].TileRow]; ++r)
+            if (wanted(FRuns[r], Needs[0].Rows))
+                sum(FRuns[r].First, FRuns[r].End);
+        return;
+    }
+    // The runs of both tile rows, merged where they meet or overlap, from the left.
+    int next[2] = {Count > 0 ? FRunBegin[Needs[0].TileRow] : 0,
+                   Count > 1 ? FRunBegin[Needs[1].TileRow] : 0};
+    auto head = [&](int k) -> const TRun* {
+        for (; k < Count && next[k] < FRunEnd[Needs[k].TileRow]; ++next[k]) {
+            if (wanted(FRuns[next[k]], Needs[k].Rows))
+                return &FRuns[next[k]];
+        }
+        return nullptr;
+    };
+    int first = 0, end = -1;
+    for (;;) {
+        const TRun* a = head(0);
+        const TRun* b = head(1);
+        const int k = !a || (b && b->First < a->First) ? 1 : 0;
+        const TRun* run = k ? b : a;
+        if (!run)
+            break;
+        ++next[k];
+        if (run->First <= end)
+            end = std::max(end, run->End);
+        else {
+            if (end >= 0)
+                sum(first, end);
+            first = run->First;
+            end = run->End;
+        }
+    }
+    if (end >= 0)
+        sum(first, end);
 }
 
-// Takes the band's tile bytes of one tile row of Strip into the maps, for the tiles in Tiles (all
-// of the strip when null), and clears them. With Changes, the changed bytes too.
-void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow, const uint64_t* Tiles,
-                               bool Changes)
+void TLifeEngine::StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int First, int End,
+                             uint16_t Rows, bool Changes)
 {
     uint64_t* occupied = Bits(FOccupied, TileRow);
     uint64_t* changed = Bits(FChanged, TileRow);
@@ -661,41 +808,40 @@ void TLifeEngine::StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow, co
     uint64_t* changedBottom = Bits(FChangedBottom, TileRow);
     uint64_t* changedLeft = Bits(FChangedLeft, TileRow);
     uint64_t* changedRight = Bits(FChangedRight, TileRow);
+    uint16_t* occupiedRows = FOccupiedRows.data() + size_t(TileRow) * FTilesX;
+    uint16_t* changedRows = FChangedRows.data() + size_t(TileRow) * FTilesX;
     // A tile row of one row: its only row is its first and its last.
     const bool oneRow = FHeight - TileRow * TileHeight == 1;
-    auto store = [&](int t0, int t1) {
-        for (int t = t0; t < t1; ++t) {
-            const int i = t - Strip.FirstTile;
-            const uint64_t bit = 1ull << (t % 64);
-            occupied[t / 64] =
-                Band.TileOccupied[i] ? occupied[t / 64] | bit : occupied[t / 64] & ~bit;
-            Band.TileOccupied[i] = 0;
-            if (Changes) {
-                const bool top = Band.TileChangedTop[i];
-                const bool bottom = Band.TileChangedBottom[i] || (oneRow && top);
-                const uint64_t columns =
-                    Band.TileChanged[i] | Band.TileChangedTop[i] | Band.TileChangedBottom[i];
-                // The last tile of a row may be narrower than the others.
-                const int lastColumn =
-                    int(std::min<int64_t>(TileWidth, FWidth - int64_t(t) * TileWidth)) - 1;
-                if (columns)
-                    changed[t / 64] |= bit;
-                if (top)
-                    changedTop[t / 64] |= bit;
-                if (bottom)
-                    changedBottom[t / 64] |= bit;
-                if (columns & 1)
-                    changedLeft[t / 64] |= bit;
-                if (columns >> lastColumn & 1)
-                    changedRight[t / 64] |= bit;
-                Band.TileChanged[i] = Band.TileChangedTop[i] = Band.TileChangedBottom[i] = 0;
-            }
+    for (int t = First; t < End; ++t) {
+        const int i = t - Strip.FirstTile;
+        const uint64_t bit = 1ull << (t % 64);
+        // The rows not computed hold what they held.
+        occupiedRows[t] = uint16_t((occupiedRows[t] & ~Rows) | Band.TileOccupied[i]);
+        occupied[t / 64] = occupiedRows[t] ? occupied[t / 64] | bit : occupied[t / 64] & ~bit;
+        Band.TileOccupied[i] = 0;
+        if (Changes) {
+            const bool top = Band.TileChangedTop[i];
+            const bool bottom = Band.TileChangedBottom[i] || (oneRow && top);
+            const uint64_t columns =
+                Band.TileChanged[i] | Band.TileChangedTop[i] | Band.TileChangedBottom[i];
+            // The last tile of a row may be narrower than the others.
+            const int lastColumn =
+                int(std::min<int64_t>(TileWidth, FWidth - int64_t(t) * TileWidth)) - 1;
+            if (columns)
+                changed[t / 64] |= bit;
+            if (top)
+                changedTop[t / 64] |= bit;
+            if (bottom)
+                changedBottom[t / 64] |= bit;
+            if (columns & 1)
+                changedLeft[t / 64] |= bit;
+            if (columns >> lastColumn & 1)
+                changedRight[t / 64] |= bit;
+            changedRows[t] |= Band.TileChangedRows[i];
+            Band.TileChanged[i] = Band.TileChangedTop[i] = Band.TileChangedBottom[i] = 0;
+            Band.TileChangedRows[i] = 0;
         }
-    };
-    if (Tiles)
-        ForEachRun(Tiles, Strip.FirstTile, Strip.EndTile, store);
-    else
-        store(Strip.FirstTile, Strip.EndTile);
+    }
 }
 
 void TLifeEngine::NoteOccupiedRow(int TileRow)
@@ -710,8 +856,10 @@ LifeKernel::TTileMarks TLifeEngine::TileMarksOfRow(TBand& Band, int Row, int Til
         changed = Band.TileChangedTop.data();
     else if (Row % TileHeight == TileHeight - 1 || Row == FHeight - 1)
         changed = Band.TileChangedBottom.data();
-    LifeKernel::TTileMarks marks{Band.TileOccupied.data() + Tile};
+    LifeKernel::TTileMarks marks{Band.TileOccupied.data() + Tile,
+                                 uint16_t(1u << (Row % TileHeight))};
     marks.Changed = changed + Tile;
+    marks.ChangedRows = Band.TileChangedRows.data() + Tile;
     return marks;
 }
 
@@ -720,4 +868,5 @@ void TLifeEngine::ForgetChanges()
     for (std::vector<uint64_t>* map :
          {&FChanged, &FChangedTop, &FChangedBottom, &FChangedLeft, &FChangedRight})
         std::fill(map->begin(), map->end(), 0);
+    std::fill(FChangedRows.begin(), FChangedRows.end(), 0);
 }

@@ -5,7 +5,8 @@
 //
 // Work is skipped tile by tile (tiles of 64 x 16 cells). A tile is computed only when it or one
 // of its eight neighbours holds a non-zero cell and when it or one of them changed in the last
-// generation: a tile whose surroundings all stayed as they were cannot change either. Tile rows
+// generation: a tile whose surroundings all stayed as they were cannot change either, and likewise
+// only the rows of a tile next to a row that changed (in it or at a neighbour's edge). Tile rows
 // with nothing to compute are passed over whole, so an almost empty field costs in proportion to
 // its live area.
 //
@@ -60,6 +61,15 @@ public:
 private:
     struct TRowSums;
     struct TBand;
+    // A run of tiles side by side in one tile row, all computed on the same rows of their tile
+    // row (bit r for row r).
+    struct TRun
+    {
+        int TileRow = 0;
+        int First = 0;
+        int End = 0;
+        uint16_t Rows = 0;
+    };
     struct TStrip
     {
         int Left = 0;  // first column
@@ -98,9 +108,22 @@ private:
     std::vector<uint64_t> FChangedLeft;
     std::vector<uint64_t> FChangedRight;
     std::vector<uint64_t> FActive;
+    // One word per tile, tile rows one after the other, bit r for row r of the tile: the rows
+    // that may hold a non-zero cell, the rows in which a cell changed in the last generation.
+    std::vector<uint16_t> FOccupiedRows;
+    std::vector<uint16_t> FChangedRows;
+    // The runs of active tiles the running pass computes, and those of the pass before (whose
+    // changes are used up once this pass is planned); per tile row with work, its runs:
+    // FRuns[FRunBegin[TileRow] .. FRunEnd[TileRow]).
+    std::vector<TRun> FRuns;
+    std::vector<TRun> FPreviousRuns;
+    std::vector<int> FRunBegin;
+    std::vector<int> FRunEnd;
     // Per tile row: how many of its tiles the running pass computes; whether it holds an occupied
     // tile.
     std::vector<int> FRowWork;
+    // Per tile row with work: the rows of tiles it computes (a tile on all its rows counts 16).
+    std::vector<int64_t> FRowCost;
     std::vector<uint8_t> FRowOccupied;
     // The tile rows the running pass computes, from the top.
     std::vector<int> FActiveRows;
@@ -123,23 +146,44 @@ private:
     void Survey(const TRasterView& Field);
     void PlanActiveTiles();
     void ChangesSeenBy(int TileRow, uint64_t* Out);
+    uint16_t RowsToCompute(int TileRow, int First, int End) const;
+    void AddRuns(int TileRow, const uint64_t* Active);
     int PlanActiveBands();
     void SaveStripColumns(const TRasterView& Field);
     void ComputeBand(TBand& Band, const TStrip& Strip, const TRasterView& Field,
                      LifeKernel::TRule Rule, TBarrier& Edges);
     void ComputeTileRows(TBand& Band, const TStrip& Strip, const TRasterView& Field,
                          LifeKernel::TRule Rule, int FirstTileRow, int EndTileRow);
-    void BuildRowSums(TBand& Band, const TStrip& Strip, const TRasterView& Field, int Row,
-                      const uint64_t* Tiles, const TRowSums& Out);
-    const uint64_t* TilesAroundRow(TBand& Band, const TStrip& Strip, int Row);
+    // The runs of a tile row whose sums rows (bit r + 1 for row r of the tile row, from -1 to 16)
+    // meet Rows.
+    struct TNeed
+    {
+        int TileRow = 0;
+        uint32_t Rows = 0;
+    };
+    // Builds the sums of Row for the runs in Strip that Needs name, once where they overlap.
+    void BuildRowSums(const TStrip& Strip, const TRasterView& Field, int Row, const TNeed* Needs,
+                      int Count, const TRowSums& Out);
+    void BuildRowSums(const TStrip& Strip, const TRasterView& Field, int Row, TNeed Need,
+                      const TRowSums& Out)
+    {
+        BuildRowSums(Strip, Field, Row, &Need, 1, Out);
+    }
     void NoteOccupiedRow(int TileRow);
     // Where the kernels note what they find in Row, from tile Tile of the strip on: changes go to
     // its tile's first, last or other rows.
     LifeKernel::TTileMarks TileMarksOfRow(TBand& Band, int Row, int Tile) const;
     void ForgetChanges();
-    void StoreTileRow(TBand& Band, const TStrip& Strip, int TileRow, const uint64_t* Tiles,
-                      bool Changes);
+    // Takes the band's tile words of tiles First .. End of TileRow, computed on Rows, into the
+    // maps and clears them. With Changes, the changed words too.
+    void StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int First, int End,
+                    uint16_t Rows, bool Changes);
+    uint16_t RowsOfTileRow(int TileRow) const;
     uint64_t* Bits(std::vector<uint64_t>& Map, int TileRow)
+    {
+        return Map.data() + size_t(TileRow) * FWords;
+    }
+    const uint64_t* Bits(const std::vector<uint64_t>& Map, int TileRow) const
     {
         return Map.data() + size_t(TileRow) * FWords;
     }

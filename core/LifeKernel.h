@@ -28,18 +28,17 @@ struct TNeighbourRows
 // than three becomes 2). rlWhole: both passes at once (what the first pass would leave, committed).
 enum TRule : uint8_t { rlMark, rlWhole };
 
-// What a sweep over a run of cells found, tile by tile: Occupied[t] |= 1 for each tile t (counted
-// from the run's first cell, which is a tile's left edge) left holding a non-zero cell, and, where
-// Changed is not null, Changed[t] |= the tile's cells that took a new value, bit i for column i.
-// Where Diffs is not null, Diffs[t * DiffStride] gets those cells too, and Differs[t] |= 1 when
-// that differs from what it held before.
+// What a sweep over a run of cells, one row of its tiles, found, tile by tile: Occupied[t] |= Row
+// for each tile t (counted from the run's first cell, which is a tile's left edge) left holding a
+// non-zero cell, and, where Changed is not null, Changed[t] |= the tile's cells that took a new
+// value, bit i for column i, and ChangedRows[t] |= Row when there are any. Row is the bit of the
+// row within its tile.
 struct TTileMarks
 {
-    uint8_t* Occupied;
+    uint16_t* Occupied;
+    uint16_t Row = 1;
     uint64_t* Changed = nullptr;
-    uint64_t* Diffs = nullptr;
-    int DiffStride = 0;
-    uint8_t* Differs = nullptr;
+    uint16_t* ChangedRows = nullptr;
 };
 
 // The cells a sweep counted. Apply: Marked, the cells the first pass marks; Born, those of them

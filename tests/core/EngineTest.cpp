@@ -403,6 +403,19 @@ const std::vector<TLongRun> LongRuns = {
          DrawPicture(g, GliderUpLeft, 180, 30);
          DrawPicture(g, Blinker, 120, 80);
      }},
+    // Tiles computed on only some of their rows: a ship passes rows 1 to 4 of tiles whose rows 8
+    // and 9 hold a block and row 13 a blinker, and gliders reach them later; a blinker in the
+    // short last tile row and one across the last and first rows of two tile rows.
+    {"a ship passing still lifes in rows of its tiles it does not touch", 250,
+     [](TGame& g, std::mt19937&) {
+         DrawPicture(g, ShipLeft, 150, 17);
+         DrawPicture(g, Block, 100, 24);
+         DrawPicture(g, Blinker, 70, 29);
+         DrawPicture(g, Glider, 60, 2);
+         DrawPicture(g, GliderUpLeft, 130, 60);
+         DrawPicture(g, Blinker, 30, 97);
+         DrawPicture(g, Blinker, 170, 47);
+     }},
     {"an acorn growing over many tiles", 200,
      [](TGame& g, std::mt19937&) { DrawPicture(g, Acorn, 100, 50); }},
 };

@@ -8,11 +8,13 @@
 #include "core/GameCore.h"
 #include "core/Progress.h"
 #include "core/TextLines.h"
+#include "core/WorkPool.h"
 #include "settings/StrFns.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -409,64 +411,98 @@ constexpr std::array<TItemKind, 256> ItemKinds = [] {
     return kinds;
 }();
 
+// Below this many bytes the waiting lines are decoded on one thread: waking another costs more.
+std::atomic<size_t> MinimumPartsBytes{64 << 10};
+
 // Columns and rows beyond any field; positions stop here, so that no count overflows them.
 constexpr qint64 FarthestPosition = qint64(1) << 40;
 
 // Reads the lines one after the other: the lines before the header, the header, the cells up to
 // "!" and the lines after it. The live cells go into a bitmap of the pattern's own, which grows
 // when the cells reach past the header's size, each size checked before it is allocated.
-class TRleReader
+// True when every byte of Text is a digit, "b", "o", "$", CR or LF: the items of such text
+// move through the rows as a count of the row ends shows, whatever they hold.
+bool PlainItemsOnly(std::string_view Text)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const auto equal = [](__m128i Chars, char c) {
+        return _mm_cmpeq_epi8(Chars, _mm_set1_epi8(c));
+    };
+    for (; i + 16 <= Text.size(); i += 16) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i));
+        const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+        const __m128i plain = _mm_or_si128(
+            _mm_or_si128(isDigit, _mm_or_si128(equal(chars, 'b'), equal(chars, 'o'))),
+            _mm_or_si128(equal(chars, '$'), _mm_or_si128(equal(chars, '\r'), equal(chars, '\n'))));
+        if (_mm_movemask_epi8(plain) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (!IsDigit(c) && c != 'b' && c != 'o' && c != '$' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
+}
+
+// The rows that the row ends of Text (plain items only, starting with an item) move down, or
+// nothing when a row end has a count of 0 or of more than nine digits. The digits of a count may
+// be cut by line ends.
+std::optional<qint64> RowsMoved(std::string_view Text)
+{
+    qint64 rows = 0;
+    for (size_t at = Text.find('$'); at != std::string_view::npos; at = Text.find('$', at + 1)) {
+        qint64 count = 0;
+        qint64 scale = 1;
+        int digits = 0;
+        for (size_t back = at; back > 0; --back) {
+            const char c = Text[back - 1];
+            if (c == '\r' || c == '\n')
+                continue;
+            if (!IsDigit(c))
+                break;
+            if (++digits > 9)
+                return std::nullopt;
+            count += (c - '0') * scale;
+            scale *= 10;
+        }
+        if (digits > 0 && count == 0)
+            return std::nullopt;
+        rows += digits > 0 ? count : 1;
+        if (rows > FarthestPosition)
+            return std::nullopt;
+    }
+    return rows;
+}
+
+// Raised by the decoder of a part of the cells where only the reader itself may go on: the
+// bitmap must grow, the text is refused or the cells end. The reader decodes the text again.
+struct TPartNeedsReader
+{
+};
+
+// Decodes the items of the cells into the pattern's bitmap, line after line, from where the
+// items before have left it. What the items cannot do alone (grow the bitmap, refuse the text,
+// end the cells) is left to the class that derives from it.
+class TCellsDecoder
 {
 public:
-    explicit TRleReader(std::optional<TSize> Largest) : FLargest(Largest) {}
+    virtual ~TCellsDecoder() = default;
 
-    bool Line(std::string_view Utf8)
-    {
-        ++FLine;
-        if (FPhase == TPhase::Cells && !StartsWithHash(Utf8)) {
-            CellsLine(Utf8);
-            return true;
-        }
-        TextLine(TrimControl(DecodeUtf8Line(Utf8)));
-        return true;
-    }
-    bool Line(std::u16string_view Text)
-    {
-        const QString line = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
-        if (FPhase == TPhase::Cells && !TrimControl(line).startsWith(u'#')) {
-            ++FLine;
-            const QByteArray utf8 = line.toUtf8();
-            CellsLine(std::string_view(utf8.constData(), size_t(utf8.size())));
-            return true;
-        }
-        ++FLine;
-        TextLine(TrimControl(line));
-        return true;
-    }
-    template <typename Char>
-    void LastLine(std::basic_string_view<Char> Text)
-    {
-        ForLastLine(*this, Text);
-    }
-
-    // Checks what the whole text said and puts the pattern into Game.
-    void Finish(TGame& Game, std::optional<TSize> Plane);
-
-private:
-    enum class TPhase { Header, Cells, Done };
-    TPhase FPhase = TPhase::Header;
-    qint64 FLine = 0;
-    TFieldSizeCheck FCheck;
-    std::optional<TSize> FLargest;
-
-    QString FName;
-    QStringList FComments;
-    std::optional<TPoint> FPosition;
-    TSize FHeaderSize{};
-    std::optional<TGrid> FGrid;
-    bool FRuleLine = false;
-
-    std::unique_ptr<TPaletteBitmap> FCells;
+protected:
+    // The bitmap's pixels, taken once: a part decoded on a thread of its own writes through
+    // them, never through the bitmap.
+    TRasterView FView;
+    // Every byte of the rows above this one is written. The first bitmap, of the header's size,
+    // is not cleared beforehand: a row is cleared when the cells first reach it, so that it is
+    // still in the cache when its live runs are stored, and the rows never reached at the end.
+    qint64 FClearedRows = 0;
+    // The rows above this one are this decoder's to write; a part of the cells ends where the
+    // next part's rows begin.
+    qint64 FOwnedRows = FarthestPosition;
     uint8_t* FRowCells = nullptr;
     qint64 FCol = 0;
     qint64 FRow = 0;
@@ -475,97 +511,12 @@ private:
     qint64 FLiveWidth = 0;
     qint64 FLiveHeight = 0;
 
-    void TextLine(const QString& Line)
-    {
-        if (Line.isEmpty())
-            return;
-        if (Line.startsWith(u'#'))
-            HashLine(Line);
-        else if (FPhase == TPhase::Header)
-            HeaderLine(Line);
-        else if (FPhase == TPhase::Done)
-            FComments.append(Line);
-    }
-
-    // "#N" names the pattern; "#C" and "#c" lines are comments as written after the one blank
-    // that follows the tag, except "#CXRLE", which says where the pattern lies; "#r" gives the
-    // rule; any other "#" line is a comment kept whole, so that its kind is not lost.
-    void HashLine(const QString& Line)
-    {
-        const QString kind = Line.mid(1, 1);
-        if (kind == u"N")
-            FName = TrimControl(Line.mid(2));
-        else if (Line.startsWith(u"#CXRLE"))
-            ReadXrle(Line.mid(6));
-        else if (kind == u"C" || kind == u"c")
-            FComments.append(Line.mid(Line.mid(2, 1) == u" " ? 3 : 2));
-        else if (kind == u"r")
-            ApplyRule(Line.mid(2));
-        else
-            FComments.append(Line);
-    }
-
-    // "Pos=X,Y" among blank-separated items; the others ("Gen=...") do not matter here.
-    void ReadXrle(const QString& Items)
-    {
-        static const QRegularExpression Pos(
-            QStringLiteral("^Pos=(-?[0-9]{1,10}),(-?[0-9]{1,10})$"));
-        for (const QString& item : Items.split(u' ', Qt::SkipEmptyParts)) {
-            if (!item.startsWith(QStringLiteral("Pos=")))
-                continue;
-            const QRegularExpressionMatch match = Pos.match(item);
-            const qint64 x = match.captured(1).toLongLong();
-            const qint64 y = match.captured(2).toLongLong();
-            if (!match.hasMatch() || x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX)
-                InvalidLine(FLine,
-                            QStringLiteral("the position %1 is not \"Pos=X,Y\"").arg(Quoted(item)));
-            FPosition = TPoint{int(x), int(y)};
-        }
-    }
-
-    void ApplyRule(const QString& Rule)
-    {
-        const std::optional<TGrid> grid = ParseRule(Rule);
-        if (grid && !FGrid)
-            FGrid = grid;
-    }
-
-    // "x = W, y = H" with an optional ", rule = ..." after it, blanks allowed around every item.
-    void HeaderLine(const QString& Line)
-    {
-        static const QRegularExpression HeaderLine(
-            QStringLiteral("^x\\s*=\\s*([^,\\s]*)\\s*,\\s*y\\s*=\\s*([^,\\s]*)\\s*"
-                           "(?:,\\s*rule\\s*=(.*))?$"),
-            QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = HeaderLine.match(Line);
-        if (!match.hasMatch())
-            InvalidLine(
-                FLine,
-                QStringLiteral("%1 is not a header line \"x = ..., y = ...\"").arg(Quoted(Line)));
-        FHeaderSize = {HeaderSide(FLine, match.captured(1), "width"),
-                       HeaderSide(FLine, match.captured(2), "height")};
-        // The header's rule comes first; a "#r" line before it only counts without one.
-        if (match.hasCaptured(3)) {
-            const std::optional<TGrid> grid = ParseRule(match.captured(3));
-            if (grid)
-                FGrid = grid;
-        }
-        const TSize field = FGrid ? FGrid->Size : FHeaderSize;
-        if (const QString error = FCheck.Error(field.cx, field.cy); !error.isEmpty())
-            InvalidLine(FLine, error.chopped(1));
-        RequireAtMostLargest(field.cx, field.cy);
-        if (FGrid) {
-            if (FHeaderSize.cx > FGrid->Size.cx || FHeaderSize.cy > FGrid->Size.cy)
-                InvalidLine(FLine,
-                            QStringLiteral("the pattern of %1 x %2 cells does not fit its grid "
-                                           "of %3 x %4")
-                                .arg(FHeaderSize.cx)
-                                .arg(FHeaderSize.cy)
-                                .arg(FGrid->Size.cx)
-                                .arg(FGrid->Size.cy));
-        }
-        FPhase = TPhase::Cells;
-    }
+    // Refuses the text, with What said about the current line.
+    [[noreturn]] virtual void Refuse(const QString& What) = 0;
+    // Makes the bitmap at least Width x Height for Item.
+    virtual void Grow(qint64 Width, qint64 Height, std::string_view Item) = 0;
+    // "!" ended the cells; Rest is what follows it on its line.
+    virtual void CellsEnd(std::string_view Rest) = 0;
 
     // The items of one line of cells. Blanks may stand anywhere between them.
     void CellsLine(std::string_view Text)
@@ -584,8 +535,8 @@ private:
                 FCount = FCount * 10 + (c - '0');
                 FCounted = true;
                 if (FCount > INT_MAX)
-                    InvalidLine(FLine, QStringLiteral("the count %1 is larger than any field")
-                                           .arg(Quoted(Text.substr(itemStart, i + 1 - itemStart))));
+                    Refuse(QStringLiteral("the count %1 is larger than any field")
+                               .arg(Quoted(Text.substr(itemStart, i + 1 - itemStart))));
                 continue;
             }
             if (static_cast<unsigned char>(c) <= ' ')
@@ -594,7 +545,7 @@ private:
                 itemStart = i;
             const std::string_view item = Text.substr(itemStart, i + 1 - itemStart);
             if (FCounted && FCount == 0)
-                InvalidLine(FLine, QStringLiteral("%1 is a run of 0 cells").arg(Quoted(item)));
+                Refuse(QStringLiteral("%1 is a run of 0 cells").arg(Quoted(item)));
             const qint64 n = FCounted ? FCount : 1;
             const bool counted = FCounted;
             FCount = 0;
@@ -614,22 +565,18 @@ private:
             case TItemKind::Other:
                 if (c == '!') {
                     if (counted)
-                        InvalidLine(FLine,
-                                    QStringLiteral("%1: a count stands before \"!\", the end of "
-                                                   "the cells")
-                                        .arg(Quoted(item)));
-                    FPhase = TPhase::Done;
-                    if (const QString rest = TrimControl(DecodeUtf8Line(Text.substr(i + 1)));
-                        !rest.isEmpty())
-                        TextLine(rest);
+                        Refuse(QStringLiteral("%1: a count stands before \"!\", the end of "
+                                              "the cells")
+                                   .arg(Quoted(item)));
+                    CellsEnd(Text.substr(i + 1));
                     return;
                 }
                 if (c >= 'B' && c <= 'Z')
-                    InvalidLine(FLine, QStringLiteral("%1 is a state of a rule with more than "
-                                                      "two states; B3/S23 has \"b\" or \".\" "
-                                                      "(dead) and \"o\" or \"A\" (alive)")
-                                           .arg(Quoted(item)));
-                InvalidLine(FLine, QStringLiteral("unexpected %1 in the cells").arg(Quoted(item)));
+                    Refuse(QStringLiteral("%1 is a state of a rule with more than "
+                                          "two states; B3/S23 has \"b\" or \".\" "
+                                          "(dead) and \"o\" or \"A\" (alive)")
+                               .arg(Quoted(item)));
+                Refuse(QStringLiteral("unexpected %1 in the cells").arg(Quoted(item)));
             }
         }
     }
@@ -643,7 +590,7 @@ private:
     // row's runs in a block all lie well within the row, only its live runs take any work.
     size_t PlainItems(std::string_view Text, size_t From)
     {
-        if (!FCells)
+        if (!FView.Memory)
             return From;
         TPlainRuns runs{*this, From};
         TItemBlock block;
@@ -665,13 +612,14 @@ private:
     // The position the fast path has reached, kept in locals while it runs.
     struct TPlainRuns
     {
-        TRleReader& Reader;
+        TCellsDecoder& Reader;
         size_t Start; // where the next item starts
-        qint64 Width = Reader.FCells->Width();
-        qint64 Height = Reader.FCells->Height();
+        qint64 Width = Reader.FView.Width;
+        // Rows from here on are not entered: outside the bitmap, or another part's.
+        qint64 Height = std::min<qint64>(Reader.FView.Height, Reader.FOwnedRows);
         // A run is stored as LiveRunStore bytes, which must lie within the row's bytes; a row
         // outside the bitmap takes no store at all.
-        qint64 StoreWithin = qint64(Reader.FCells->BytesPerLine()) - LiveRunStore;
+        qint64 StoreWithin = qint64(Reader.FView.BytesPerLine) - LiveRunStore;
         qint64 Col = Reader.FCol;
         qint64 Row = Reader.FRow;
         qint64 LiveWidth = Reader.FLiveWidth;
@@ -679,12 +627,15 @@ private:
         qint64 RunsWithin = 0;
         uint8_t* RowCells = nullptr;
 
-        TPlainRuns(TRleReader& AReader, size_t From) : Reader(AReader), Start(From) { EnterRow(); }
+        TPlainRuns(TCellsDecoder& AReader, size_t From) : Reader(AReader), Start(From)
+        {
+            EnterRow();
+        }
 
         void EnterRow()
         {
             RunsWithin = Row < Height ? StoreWithin : -1;
-            RowCells = Row < Height ? Reader.FCells->GetAddress(0, int(Row)) : nullptr;
+            RowCells = Row < Height ? Reader.RowToWrite(Row) : nullptr;
         }
 
         void Store()
@@ -784,10 +735,10 @@ private:
     void LiveRun(qint64 Count, std::string_view Item)
     {
         const qint64 end = FCol + Count;
-        if (!FCells || end > FCells->Width() || FRow >= FCells->Height())
+        if (!FView.Memory || end > FView.Width || FRow >= FView.Height || FRow >= FOwnedRows)
             Grow(end, FRow + 1, Item);
         if (!FRowCells)
-            FRowCells = FCells->GetAddress(0, int(FRow));
+            FRowCells = RowToWrite(FRow);
         uint8_t* cells = FRowCells + FCol;
         if (Count <= 8) // most runs are short: no call for them
             for (qint64 i = 0; i < Count; ++i)
@@ -799,9 +750,235 @@ private:
         FLiveHeight = std::max(FLiveHeight, FRow + 1);
     }
 
+    // The cells of Row, a row of the bitmap, to be written.
+    uint8_t* RowToWrite(qint64 Row)
+    {
+        if (Row >= FClearedRows)
+            ClearRowsUpTo(Row + 1);
+        return FView.Row(int(Row));
+    }
+
+    // Clears the rows not yet cleared above row End, in one pass: the rows lie one after the
+    // other in memory, the lowest first.
+    void ClearRowsUpTo(qint64 End)
+    {
+        if (End <= FClearedRows)
+            return;
+        std::memset(FView.Row(int(End - 1)), csSpace,
+                    size_t(End - FClearedRows) * size_t(FView.BytesPerLine));
+        FClearedRows = End;
+    }
+};
+
+// A part of the cells, a run of lines that starts right after a row end, decoded on a thread
+// of its own into rows no other part writes: it starts at column 0 of a row known beforehand.
+// Where it needs the reader, it stops. Each part has a cache line of its own: the position it
+// keeps changes with every item.
+class alignas(64) TPartDecoder final : public TCellsDecoder
+{
+public:
+    // A part that starts at column 0 of Row and ends where row OwnedRows starts.
+    TPartDecoder(const TRasterView& View, qint64 Row, qint64 ClearedRows, qint64 OwnedRows)
+    {
+        FView = View;
+        FRow = Row;
+        FClearedRows = std::max(Row, ClearedRows);
+        FOwnedRows = OwnedRows;
+    }
+    // The first part, which continues the reader's items.
+    TPartDecoder(const TCellsDecoder& Reader, qint64 OwnedRows) : TCellsDecoder(Reader)
+    {
+        FRowCells = nullptr;
+        FOwnedRows = OwnedRows;
+    }
+
+    // Decodes the lines of Text (plain items only) as one: a line end between the items of
+    // the cells counts as a blank, which they may hold anywhere. False where the reader is
+    // needed.
+    bool Decode(std::string_view Text) noexcept
+    {
+        try {
+            CellsLine(Text);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // Clears the rows of the part after its last one reached, up to row End (not included).
+    void ClearUpTo(qint64 End) { ClearRowsUpTo(std::min<qint64>(End, FView.Height)); }
+
+    // Where the items have reached, and the extent of the live cells the part stored.
+    qint64 Row() const { return FRow; }
+    qint64 Col() const { return FCol; }
+    qint64 Count() const { return FCount; }
+    bool Counted() const { return FCounted; }
+    qint64 ClearedRows() const { return FClearedRows; }
+    qint64 LiveWidth() const { return FLiveWidth; }
+    qint64 LiveHeight() const { return FLiveHeight; }
+
+private:
+    [[noreturn]] void Refuse(const QString&) override { throw TPartNeedsReader(); }
+    void Grow(qint64, qint64, std::string_view) override { throw TPartNeedsReader(); }
+    void CellsEnd(std::string_view) override { throw TPartNeedsReader(); }
+};
+
+class TRleReader final : public TCellsDecoder
+{
+public:
+    explicit TRleReader(std::optional<TSize> Largest) : FLargest(Largest) {}
+
+    // A line of cells waits with the lines after it until the memory they lie in is to be
+    // reused (LinesEnd) or a line of another kind comes.
+    bool Line(std::string_view Utf8)
+    {
+        ++FLine;
+        if (FPhase == TPhase::Cells && !StartsWithHash(Utf8)) {
+            if (FWaiting.empty())
+                FFirstWaiting = FLine;
+            FWaiting.push_back(Utf8);
+            return true;
+        }
+        DecodeWaiting();
+        TextLine(TrimControl(DecodeUtf8Line(Utf8)));
+        return true;
+    }
+    bool Line(std::u16string_view Text)
+    {
+        DecodeWaiting();
+        const QString line = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
+        if (FPhase == TPhase::Cells && !TrimControl(line).startsWith(u'#')) {
+            ++FLine;
+            const QByteArray utf8 = line.toUtf8();
+            CellsLine(std::string_view(utf8.constData(), size_t(utf8.size())));
+            return true;
+        }
+        ++FLine;
+        TextLine(TrimControl(line));
+        return true;
+    }
+    template <typename Char>
+    void LastLine(std::basic_string_view<Char> Text)
+    {
+        ForLastLine(*this, Text);
+    }
+    // The lines handed over so far lie in memory that is about to be reused.
+    void LinesEnd() { DecodeWaiting(); }
+
+    // Checks what the whole text said and puts the pattern into Game.
+    void Finish(TGame& Game, std::optional<TSize> Plane);
+
+private:
+    enum class TPhase { Header, Cells, Done };
+    TPhase FPhase = TPhase::Header;
+    qint64 FLine = 0;
+    TFieldSizeCheck FCheck;
+    std::optional<TSize> FLargest;
+
+    QString FName;
+    QStringList FComments;
+    std::optional<TPoint> FPosition;
+    TSize FHeaderSize{};
+    std::optional<TGrid> FGrid;
+    bool FRuleLine = false;
+
+    std::unique_ptr<TPaletteBitmap> FCells;
+
+    void TextLine(const QString& Line)
+    {
+        if (Line.isEmpty())
+            return;
+        if (Line.startsWith(u'#'))
+            HashLine(Line);
+        else if (FPhase == TPhase::Header)
+            HeaderLine(Line);
+        else if (FPhase == TPhase::Done)
+            FComments.append(Line);
+    }
+
+    // "#N" names the pattern; "#C" and "#c" lines are comments as written after the one blank
+    // that follows the tag, except "#CXRLE", which says where the pattern lies; "#r" gives the
+    // rule; any other "#" line is a comment kept whole, so that its kind is not lost.
+    void HashLine(const QString& Line)
+    {
+        const QString kind = Line.mid(1, 1);
+        if (kind == u"N")
+            FName = TrimControl(Line.mid(2));
+        else if (Line.startsWith(u"#CXRLE"))
+            ReadXrle(Line.mid(6));
+        else if (kind == u"C" || kind == u"c")
+            FComments.append(Line.mid(Line.mid(2, 1) == u" " ? 3 : 2));
+        else if (kind == u"r")
+            ApplyRule(Line.mid(2));
+        else
+            FComments.append(Line);
+    }
+
+    // "Pos=X,Y" among blank-separated items; the others ("Gen=...") do not matter here.
+    void ReadXrle(const QString& Items)
+    {
+        static const QRegularExpression Pos(
+            QStringLiteral("^Pos=(-?[0-9]{1,10}),(-?[0-9]{1,10})$"));
+        for (const QString& item : Items.split(u' ', Qt::SkipEmptyParts)) {
+            if (!item.startsWith(QStringLiteral("Pos=")))
+                continue;
+            const QRegularExpressionMatch match = Pos.match(item);
+            const qint64 x = match.captured(1).toLongLong();
+            const qint64 y = match.captured(2).toLongLong();
+            if (!match.hasMatch() || x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX)
+                InvalidLine(FLine,
+                            QStringLiteral("the position %1 is not \"Pos=X,Y\"").arg(Quoted(item)));
+            FPosition = TPoint{int(x), int(y)};
+        }
+    }
+
+    void ApplyRule(const QString& Rule)
+    {
+        const std::optional<TGrid> grid = ParseRule(Rule);
+        if (grid && !FGrid)
+            FGrid = grid;
+    }
+
+    // "x = W, y = H" with an optional ", rule = ..." after it, blanks allowed around every item.
+    void HeaderLine(const QString& Line)
+    {
+        static const QRegularExpression HeaderLine(
+            QStringLiteral("^x\\s*=\\s*([^,\\s]*)\\s*,\\s*y\\s*=\\s*([^,\\s]*)\\s*"
+                           "(?:,\\s*rule\\s*=(.*))?$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = HeaderLine.match(Line);
+        if (!match.hasMatch())
+            InvalidLine(
+                FLine,
+                QStringLiteral("%1 is not a header line \"x = ..., y = ...\"").arg(Quoted(Line)));
+        FHeaderSize = {HeaderSide(FLine, match.captured(1), "width"),
+                       HeaderSide(FLine, match.captured(2), "height")};
+        // The header's rule comes first; a "#r" line before it only counts without one.
+        if (match.hasCaptured(3)) {
+            const std::optional<TGrid> grid = ParseRule(match.captured(3));
+            if (grid)
+                FGrid = grid;
+        }
+        const TSize field = FGrid ? FGrid->Size : FHeaderSize;
+        if (const QString error = FCheck.Error(field.cx, field.cy); !error.isEmpty())
+            InvalidLine(FLine, error.chopped(1));
+        RequireAtMostLargest(field.cx, field.cy);
+        if (FGrid) {
+            if (FHeaderSize.cx > FGrid->Size.cx || FHeaderSize.cy > FGrid->Size.cy)
+                InvalidLine(FLine,
+                            QStringLiteral("the pattern of %1 x %2 cells does not fit its grid "
+                                           "of %3 x %4")
+                                .arg(FHeaderSize.cx)
+                                .arg(FHeaderSize.cy)
+                                .arg(FGrid->Size.cx)
+                                .arg(FGrid->Size.cy));
+        }
+        FPhase = TPhase::Cells;
+    }
+
     // Makes the pattern's bitmap at least Width x Height, and at least the header's size; a
     // bitmap that grows at least doubles, where the machine allows it.
-    void Grow(qint64 Width, qint64 Height, std::string_view Item)
+    void Grow(qint64 Width, qint64 Height, std::string_view Item) override
     {
         const qint64 oldWidth = FCells ? FCells->Width() : 0;
         const qint64 oldHeight = FCells ? FCells->Height() : 0;
@@ -811,21 +988,76 @@ private:
             InvalidLine(FLine, Quoted(Item) + QStringLiteral(": ") + error.chopped(1));
         RequireAtMostLargest(width, height);
         if (FCells) {
-            const qint64 wider = width > oldWidth ? std::max(width, 2 * oldWidth) : width;
-            const qint64 taller = height > oldHeight ? std::max(height, 2 * oldHeight) : height;
+            // Never past the largest pattern allowed: a bitmap grown that far would be refused
+            // at the next growth, though the cells fit.
+            qint64 wider = width > oldWidth ? std::max(width, 2 * oldWidth) : width;
+            qint64 taller = height > oldHeight ? std::max(height, 2 * oldHeight) : height;
+            if (FLargest) {
+                wider = std::min(wider, qint64(FLargest->cx));
+                taller = std::min(taller, qint64(FLargest->cy));
+            }
             if (FCheck.Fits(wider, taller)) {
                 width = wider;
                 height = taller;
             }
         }
         auto cells = std::make_unique<TPaletteBitmap>();
-        cells->SetSize(int(width), int(height));
+        if (FCells) {
+            // Rare: a cleared bitmap, the live cells copied into it.
+            cells->SetSize(int(width), int(height));
+            FClearedRows = height;
+        } else {
+            cells->SetSizeUnset(int(width), int(height));
+            FClearedRows = 0;
+        }
         for (qint64 y = 0; y < FLiveHeight; ++y)
             std::memcpy(cells->GetAddress(0, int(y)), FCells->ReadAddress(0, int(y)),
                         size_t(FLiveWidth));
         FCells = std::move(cells);
+        FView = FCells->View();
         FRowCells = nullptr;
     }
+
+    [[noreturn]] void Refuse(const QString& What) override { InvalidLine(FLine, What); }
+
+    void CellsEnd(std::string_view Rest) override
+    {
+        FPhase = TPhase::Done;
+        if (const QString rest = TrimControl(DecodeUtf8Line(Rest)); !rest.isEmpty())
+            TextLine(rest);
+    }
+
+    // Lines of cells not yet decoded, one after the other in the same memory, and the number of
+    // the first.
+    std::vector<std::string_view> FWaiting;
+    qint64 FFirstWaiting = 0;
+
+    void DecodeWaiting()
+    {
+        if (FWaiting.empty())
+            return;
+        const qint64 current = FLine;
+        // The last line usually holds "!", which the parts leave to the reader.
+        size_t inParts = FWaiting.size();
+        if (!PlainItemsOnly(FWaiting.back()))
+            --inParts;
+        if (inParts == 0 || !DecodeInParts(inParts))
+            inParts = 0;
+        // The rest one after the other, as they came: what a line says about the lines after
+        // it ("!") and every message are the reader's.
+        FLine = FFirstWaiting - 1 + qint64(inParts);
+        for (size_t i = inParts; i < FWaiting.size(); ++i) {
+            ++FLine;
+            if (FPhase == TPhase::Cells)
+                CellsLine(FWaiting[i]);
+            else
+                TextLine(TrimControl(DecodeUtf8Line(FWaiting[i])));
+        }
+        FLine = current;
+        FWaiting.clear();
+    }
+
+    bool DecodeInParts(size_t Lines);
 
     void RequireAtMostLargest(qint64 Width, qint64 Height) const
     {
@@ -852,6 +1084,100 @@ private:
         return {Field.cx / 2 - Pattern.cx / 2, Field.cy / 2 - Pattern.cy / 2};
     }
 };
+
+// The first Lines waiting lines, where they are plain items only and long enough, are cut into parts right
+// after row ends, one part for each thread. A first pass counts the rows each part moves down,
+// so that every part knows the row it starts in; then each part decodes its lines into its own
+// rows. Where a part needs the reader (the bitmap must grow, a message), false: the reader
+// decodes all the lines again, and what the parts wrote is written again the same way.
+bool TRleReader::DecodeInParts(size_t Lines)
+{
+    const int threads = TWorkPool::Threads();
+    const char* const begin = FWaiting.front().data();
+    const char* const end = FWaiting[Lines - 1].data() + FWaiting[Lines - 1].size();
+    const std::string_view text(begin, size_t(end - begin));
+    if (threads < 2 || FCounted || text.size() < MinimumPartsBytes.load())
+        return false;
+    if (!FCells) {
+        // The header's bitmap, made now rather than at the first live cell.
+        if (FHeaderSize.cx <= 0 || FHeaderSize.cy <= 0 ||
+            !FCheck.Fits(FHeaderSize.cx, FHeaderSize.cy))
+            return false;
+        Grow(0, 0, {});
+    }
+    // The parts: cut right after the first row end at or past an even share of the text.
+    std::vector<std::string_view> parts;
+    size_t from = 0;
+    for (int k = 1; k < threads && from < text.size(); ++k) {
+        const size_t cut =
+            text.find('$', std::max(from, text.size() * size_t(k) / size_t(threads)));
+        if (cut == std::string_view::npos)
+            break;
+        parts.push_back(text.substr(from, cut + 1 - from));
+        from = cut + 1;
+    }
+    if (from < text.size())
+        parts.push_back(text.substr(from));
+    const size_t n = parts.size();
+    const int count = int(n);
+    if (count < 2)
+        return false;
+
+    std::vector<std::optional<qint64>> moved(n);
+    std::vector<char> plain(n);
+    TWorkPool::Shared().Run(count, [&](int Part) {
+        plain[size_t(Part)] = PlainItemsOnly(parts[size_t(Part)]);
+        if (plain[size_t(Part)])
+            moved[size_t(Part)] = RowsMoved(parts[size_t(Part)]);
+    });
+    std::vector<qint64> firstRow(n + 1);
+    firstRow[0] = FRow;
+    for (int k = 0; k < count; ++k) {
+        if (!plain[size_t(k)] || !moved[size_t(k)])
+            return false;
+        firstRow[size_t(k) + 1] =
+            std::min(firstRow[size_t(k)] + *moved[size_t(k)], FarthestPosition);
+    }
+
+    // Every part but the last ends where the next begins.
+    const auto ownedRows = [&](int Part) {
+        return Part + 1 < count ? firstRow[size_t(Part) + 1] : FarthestPosition;
+    };
+    std::vector<TPartDecoder> decoders;
+    decoders.reserve(n);
+    decoders.emplace_back(static_cast<const TCellsDecoder&>(*this), ownedRows(0));
+    for (int k = 1; k < count; ++k)
+        decoders.emplace_back(FView, firstRow[size_t(k)], FClearedRows, ownedRows(k));
+    std::vector<char> done(n);
+    TWorkPool::Shared().Run(count, [&](int Part) {
+        TPartDecoder& decoder = decoders[size_t(Part)];
+        bool ok = decoder.Decode(parts[size_t(Part)]);
+        if (ok && Part + 1 < count) {
+            // A part ends with a row end: it must have reached the next part's first row.
+            ok = decoder.Row() == firstRow[size_t(Part) + 1] && decoder.Col() == 0 &&
+                 !decoder.Counted();
+            if (ok)
+                decoder.ClearUpTo(firstRow[size_t(Part) + 1]);
+        }
+        done[size_t(Part)] = ok;
+    });
+    for (const char ok : done)
+        if (!ok)
+            return false;
+
+    const TPartDecoder& last = decoders.back();
+    FCol = last.Col();
+    FRow = last.Row();
+    FCount = last.Count();
+    FCounted = last.Counted();
+    FClearedRows = last.ClearedRows();
+    FRowCells = nullptr;
+    for (const TPartDecoder& decoder : decoders) {
+        FLiveWidth = std::max(FLiveWidth, decoder.LiveWidth());
+        FLiveHeight = std::max(FLiveHeight, decoder.LiveHeight());
+    }
+    return true;
+}
 
 void TRleReader::Finish(TGame& Game, std::optional<TSize> Plane)
 {
@@ -895,6 +1221,8 @@ void TRleReader::Finish(TGame& Game, std::optional<TSize> Plane)
         at = placed ? *placed : Centred(pattern, field);
     }
 
+    if (FCells)
+        ClearRowsUpTo(FCells->Height());
     // Every check has passed: only now does the game change. The pattern's own bitmap becomes the
     // field when it is the field already.
     const bool whole = FCells && FCells->Size() == field && at == TPoint{0, 0};
@@ -1097,6 +1425,11 @@ void WriteCells(TRleWriter& Out, const TPaletteBitmap& Cells, const TRect& Regio
 }
 
 } // namespace
+
+void SetRleMinimumPartsBytes(size_t Bytes)
+{
+    MinimumPartsBytes = Bytes;
+}
 
 void ReadRle(QIODevice& Source, TGame& Game, const TPatternPlacement& Placement)
 {

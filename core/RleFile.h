@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,11 @@ class TPaletteBitmap;
 // set aside for cells before the field size is checked against the machine's memory.
 // A pattern larger than the placement's Largest is refused as soon as its size is known.
 void ReadRle(QIODevice& Source, TGame& Game, const TPatternPlacement& Placement = {});
+
+// Below this many bytes of cells in one block of the text (64 KB unless changed) the cells are
+// decoded on one thread; tests and fuzzing make it small, so that short texts are cut into
+// parts, one for each thread of the work pool, too.
+void SetRleMinimumPartsBytes(size_t Bytes);
 
 // Writes Game's whole field as RLE, in pieces handed to Write: "#N", "#CXRLE" with the field's
 // position on the plane and "#C" lines, the header with the field's size and edges as a bounded

@@ -70,8 +70,40 @@ class TLineSplitter
 public:
     explicit TLineSplitter(TSink& Sink) : FSink(Sink) {}
 
-    // False once no more lines are wanted.
+    // False once no more lines are wanted. A sink with LinesEnd() is told when the lines handed
+    // over lie in memory that is about to go: at the end of every block and after a line held
+    // over blocks.
     bool Feed(const Char* From, const Char* End)
+    {
+        const bool more = FeedLines(From, End);
+        LinesEnd();
+        return more;
+    }
+
+    // The last line, when it has no line end.
+    void Finish()
+    {
+        if (!FStopped && !FCarry.empty()) {
+            FSink.LastLine(std::basic_string_view<Char>(FCarry));
+            LinesEnd();
+        }
+    }
+
+private:
+    TSink& FSink;
+    // The start of a line that the next block continues.
+    std::basic_string<Char> FCarry;
+    qint64 FCarryChars = 0;
+    bool FSkipLineFeed = false;
+    bool FStopped = false;
+
+    void LinesEnd()
+    {
+        if constexpr (requires { FSink.LinesEnd(); })
+            FSink.LinesEnd();
+    }
+
+    bool FeedLines(const Char* From, const Char* End)
     {
         if (FStopped)
             return false;
@@ -115,27 +147,13 @@ public:
         return true;
     }
 
-    // The last line, when it has no line end.
-    void Finish()
-    {
-        if (!FStopped && !FCarry.empty())
-            FSink.LastLine(std::basic_string_view<Char>(FCarry));
-    }
-
-private:
-    TSink& FSink;
-    // The start of a line that the next block continues.
-    std::basic_string<Char> FCarry;
-    qint64 FCarryChars = 0;
-    bool FSkipLineFeed = false;
-    bool FStopped = false;
-
     bool Emit(const Char* From, const Char* End)
     {
         if (FCarry.empty())
             return FSink.Line(std::basic_string_view<Char>(From, size_t(End - From)));
         FCarry.append(From, End);
         const bool more = FSink.Line(std::basic_string_view<Char>(FCarry));
+        LinesEnd();
         FCarry.clear();
         FCarryChars = 0;
         return more;

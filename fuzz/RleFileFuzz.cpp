@@ -1,9 +1,13 @@
 // Fuzz target: the ".rle" reader, through the table of formats, from bytes in memory. A refused
 // input leaves the game exactly as it was; an input that loads, saved as RLE and read again,
-// gives the same field: size, edges, name, comments and live cells.
+// gives the same field: size, edges, name, comments and live cells. Every input is read on one
+// thread and, cut into parts however short it is, on three: both give the same field or the
+// same message.
 
 #include "core/GameCore.h"
 #include "core/PatternFormats.h"
+#include "core/RleFile.h"
+#include "core/WorkPool.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QBuffer>
@@ -77,6 +81,25 @@ QString AsSaved(const QString& Text)
     return decoder.decode(Text.toUtf8());
 }
 
+// The field, name and comments a read gives, or its message.
+QString Outcome(const QByteArray& Input, int Threads)
+{
+    TWorkPool::SetThreads(Threads);
+    TGame game;
+    try {
+        Read(game, Input, {std::nullopt, Largest});
+    } catch (const std::exception& e) {
+        return QStringLiteral("refused: ") + QString::fromUtf8(e.what());
+    }
+    QString text =
+        QStringLiteral("%1x%2 %3 ").arg(game.Width()).arg(game.Height()).arg(game.Wrapping());
+    text += game.Name() + u'|' + game.Comments().join(u'|') + u'|';
+    for (int y = 0; y < game.Height(); ++y)
+        for (int x = 0; x < game.Width(); ++x)
+            text += IsLive(game.GetCellState(x, y)) ? u'1' : u'.';
+    return text;
+}
+
 void MakeStart(TGame& Game)
 {
     Game.SetSize({7, 5});
@@ -94,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (HasLargeNumber(Data, Size))
         return 0;
     const QByteArray input(reinterpret_cast<const char*>(Data), qsizetype(Size));
+    SetRleMinimumPartsBytes(1);
+    fuzz::Expect(Outcome(input, 1) == Outcome(input, 3),
+                 "an input read on three threads gives another field or message than on one");
+    TWorkPool::SetThreads(3);
     TGame loaded;
     MakeStart(loaded);
     try {

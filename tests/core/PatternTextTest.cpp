@@ -143,3 +143,14 @@ TEST(PatternText, HugeTextIsReadOrRefusedWhole)
         EXPECT_TRUE(e.Message().startsWith("The pattern of 7000 x 3000 cells is larger"));
     }
 }
+
+TEST(PatternText, APatternThatOutgrowsItsHeaderTwiceIsReadUpToTheFieldsSize)
+{
+    // The pattern's own bitmap grows by doubling; it must not grow past the field, or the next
+    // growth refuses a pattern that fits.
+    const auto pattern =
+        ReadPatternText(QStringLiteral("x = 1, y = 1\n60bo$80bo$99bo!"), {100, 100});
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->Size(), (TSize{100, 3}));
+    EXPECT_EQ(pattern->GetCellState(99, 2), 1);
+}

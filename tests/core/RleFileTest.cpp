@@ -1,4 +1,5 @@
 #include "core/GameCore.h"
+#include "core/WorkPool.h"
 #include "tests/TestSupport.h"
 #include "tests/core/CellPicture.h"
 #include "tests/core/FileFixtures.h"
@@ -390,4 +391,148 @@ TEST(RleFile, HandWrittenRunsLoadCellForCell)
         LoadRle(game, text);
         EXPECT_EQ(PictureOf(game), expected) << "seed " << seed << ":\n" << text;
     }
+}
+
+namespace {
+
+// What a load made of a text: the field's size and cells, or the message it was refused with.
+std::string LoadOutcome(const std::string& Bytes)
+{
+    TGame game;
+    try {
+        LoadRle(game, Bytes);
+    } catch (const Exception& e) {
+        return "refused: " + e.Message().toStdString();
+    }
+    std::string cells = std::to_string(game.Width()) + "x" + std::to_string(game.Height()) + ":";
+    for (int y = 0; y < game.Height(); ++y)
+        for (int x = 0; x < game.Width(); ++x)
+            cells += game.GetCellState(x, y) == 0 ? '.' : '1';
+    return cells;
+}
+
+// Cells of Width x Height written as RLE by hand, with what the community's files hold between
+// the items: line ends at random places (inside counts too), empty rows counted into one row
+// end of several digits. Live is the expected field, row by row.
+struct TTortuousRle
+{
+    std::string Body;
+    std::vector<std::string> Live;
+};
+
+TTortuousRle TortuousRle(int Width, int Height, unsigned Seed)
+{
+    std::mt19937 random(Seed);
+    TTortuousRle out;
+    std::string items;
+    int pendingRows = 0;
+    for (int y = 0; y < Height; ++y) {
+        std::string row(size_t(Width), '.');
+        // Bands of empty rows, so that row ends carry counts of two and three digits.
+        if (y % 97 < 12) {
+            out.Live.push_back(row);
+            ++pendingRows;
+            continue;
+        }
+        // From the row before with cells, or from the first row.
+        const int rowEnds = y > pendingRows ? pendingRows + 1 : pendingRows;
+        if (rowEnds > 0)
+            items += (rowEnds > 1 ? std::to_string(rowEnds) : "") + "$";
+        pendingRows = 0;
+        for (int x = 0; x < Width;) {
+            const int run = 1 + int(random() % (random() % 4 == 0 ? 120 : 6));
+            const int count = std::min(run, Width - x);
+            const bool live = random() % 3 == 0;
+            if (live)
+                std::fill_n(row.begin() + x, count, '1');
+            items += (count > 1 ? std::to_string(count) : "") + (live ? "o" : "b");
+            x += count;
+        }
+        out.Live.push_back(row);
+    }
+    items += "!";
+    for (size_t i = 0; i < items.size(); ++i) {
+        out.Body += items[i];
+        if (random() % 23 == 0)
+            out.Body += random() % 2 == 0 ? "\n" : "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RleFile, CellsDecodedOnSeveralThreadsMatchOneThreadCellForCell)
+{
+    // Bodies long enough to be cut into parts, one per thread, right after a row end. Every
+    // outcome on two and three threads must be the one-thread outcome, refusals with the same
+    // message; the files made here are also checked against the cells they were made from.
+    constexpr int Width = 500;
+    constexpr int Height = 1800;
+    const TTortuousRle tortuous = TortuousRle(Width, Height, 5);
+    const std::string header =
+        "x = " + std::to_string(Width) + ", y = " + std::to_string(Height) + ", rule = B3/S23\n";
+    const std::string body = tortuous.Body;
+    const size_t late = body.size() * 5 / 6;
+    const size_t lateRowEnd = body.find('$', late);
+    ASSERT_NE(lateRowEnd, std::string::npos);
+    const std::string afterRowEnd = body.substr(0, lateRowEnd + 1);
+    const std::string rest = body.substr(lateRowEnd + 1);
+    struct TCase
+    {
+        const char* what;
+        std::string bytes;
+        // 'C': the cells they were made from, 'L': loaded otherwise, 'R': refused.
+        char outcome;
+    };
+    const TCase cases[] = {
+        {"line ends anywhere, counts of several digits", header + body, 'C'},
+        {"comment lines among the rows",
+         header + body.substr(0, late / 5) + "\n#C among the rows\n" + body.substr(late / 5), 'C'},
+        {"one long line",
+         header +
+             [&] {
+                 std::string line;
+                 for (char c : body)
+                     if (c != '\n' && c != '\r')
+                         line += c;
+                 return line;
+             }(),
+         'C'},
+        {"a header smaller than the pattern: the bitmap grows",
+         "x = 10, y = 10, rule = B3/S23\n" + body, 'L'},
+        {"a file shorter than its header", "x = 600, y = 2000, rule = B3/S23\n" + body, 'L'},
+        {"\"!\" early, the rest comments", header + afterRowEnd + "!\n" + rest, 'L'},
+        // Each of these right after a row end, where a new item starts.
+        {"a row end of 0 rows late", header + afterRowEnd + "0$" + rest, 'R'},
+        {"a run of 0 cells late", header + afterRowEnd + "0o" + rest, 'R'},
+        {"a row end of 0 rows late, its count cut by a line end",
+         header + afterRowEnd + "0\n0$" + rest, 'R'},
+        {"an unexpected character late", header + body.substr(0, late) + "?" + body.substr(late),
+         'R'},
+        {"a count larger than any field late", header + afterRowEnd + "99999999999o" + rest, 'R'},
+        {"a rule line among the rows",
+         header + body.substr(0, late) + "\n#r 34/34\n" + body.substr(late), 'R'},
+        {"no \"!\"", header + body.substr(0, body.size() - 1), 'C'},
+    };
+    for (const TCase& c : cases) {
+        TWorkPool::SetThreads(1);
+        const std::string one = LoadOutcome(c.bytes);
+        EXPECT_EQ(one.rfind("refused: ", 0) == 0, c.outcome == 'R')
+            << c.what << ": " << one.substr(0, 100);
+        if (c.outcome == 'C') {
+            std::string expected = std::to_string(Width) + "x" + std::to_string(Height) + ":";
+            for (const std::string& row : tortuous.Live)
+                expected += row;
+            EXPECT_TRUE(one == expected) << c.what << ": " << one.substr(0, 100);
+        }
+        for (const int threads : {2, 3}) {
+            TWorkPool::SetThreads(threads);
+            const std::string several = LoadOutcome(c.bytes);
+            EXPECT_EQ(several.size(), one.size()) << c.what << ", " << threads << " threads";
+            EXPECT_TRUE(several == one)
+                << c.what << ", " << threads << " threads: " << several.substr(0, 200) << " / "
+                << one.substr(0, 200);
+        }
+    }
+    TWorkPool::SetThreads(0);
 }

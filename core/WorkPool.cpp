@@ -1,6 +1,7 @@
 #include "core/WorkPool.h"
 
 #include <algorithm>
+#include <utility>
 #include <sched.h>
 
 namespace {
@@ -87,10 +88,23 @@ void TWorkPool::Run(int Count, const std::function<void(int)>& Job)
         ++FRound;
     }
     FWake.notify_all();
-    Job(0);
+    RunJob(0);
     std::unique_lock<std::mutex> lock(FLock);
     FDone.wait(lock, [this] { return FRunning == 0; });
     FJob = nullptr;
+    if (FFailure)
+        std::rethrow_exception(std::exchange(FFailure, nullptr));
+}
+
+void TWorkPool::RunJob(int Index)
+{
+    try {
+        (*FJob)(Index);
+    } catch (...) {
+        const std::lock_guard<std::mutex> guard(FLock);
+        if (!FFailure)
+            FFailure = std::current_exception();
+    }
 }
 
 void TWorkPool::Work(int Index)
@@ -106,9 +120,8 @@ void TWorkPool::Work(int Index)
             return;
         if (Index >= FJobs)
             continue;
-        const std::function<void(int)>* job = FJob;
         lock.unlock();
-        (*job)(Index);
+        RunJob(Index);
         lock.lock();
         if (--FRunning == 0)
             FDone.notify_one();

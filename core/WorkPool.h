@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,8 +27,10 @@ public:
     ~TWorkPool();
 
     // Runs Job(0) .. Job(Count - 1), each on a thread of its own (Job(0) on the calling thread),
-    // and returns when all have returned. Count is at most Threads(). Jobs must not throw. Runs
-    // called from several threads at once take their turns.
+    // and returns when all have returned. Count is at most Threads(). What a job raises is raised
+    // again by Run once every job has returned (the first, when several raise); a job that may
+    // raise must not leave others waiting for it. Runs called from several threads at once take
+    // their turns.
     void Run(int Count, const std::function<void(int)>& Job);
 
 private:
@@ -41,9 +44,12 @@ private:
     int FJobs = 0;
     int FRunning = 0;
     bool FStopping = false;
+    std::exception_ptr FFailure;
 
     void Grow(int Threads);
     void Work(int Index);
+    // Runs one job; keeps what it raises, if nothing was kept yet.
+    void RunJob(int Index);
 };
 
 // Makes Count jobs of one Run wait for each other: nobody passes Arrive until all have arrived.

@@ -414,30 +414,22 @@ void TLifeEngine::PlanActiveTiles()
     for (std::vector<uint64_t>& scratch : FScratch)
         scratch.resize(FWords);
     auto rowOf = [&](std::vector<uint64_t>& Map, int TileRow) -> const uint64_t* {
-        if (TileRow < 0 || TileRow >= FTilesY) {
-            if (!FWrapping)
-                return nullptr;
-            TileRow = (TileRow + FTilesY) % FTilesY;
-        }
-        return Bits(Map, TileRow);
+        const int ty = TileRowAt(TileRow);
+        return ty >= 0 ? Bits(Map, ty) : nullptr;
     };
-    auto plan = [&](int TileRow) {
-        if (TileRow < 0 || TileRow >= FTilesY) {
-            if (!FWrapping)
-                return;
-            TileRow = (TileRow + FTilesY) % FTilesY;
-        }
-        if (FRowPlanned[TileRow])
+    auto plan = [&](int Neighbour) {
+        const int tileRow = TileRowAt(Neighbour);
+        if (tileRow < 0 || FRowPlanned[tileRow])
             return;
-        FRowPlanned[TileRow] = 1;
-        FPlannedRows.push_back(TileRow);
-        Dilate(rowOf(FOccupied, TileRow - 1), Bits(FOccupied, TileRow),
-               rowOf(FOccupied, TileRow + 1), FWords, FTilesX, FWrapping, occupiedAround.data());
-        uint64_t* active = Bits(FActive, TileRow);
+        FRowPlanned[tileRow] = 1;
+        FPlannedRows.push_back(tileRow);
+        Dilate(rowOf(FOccupied, tileRow - 1), Bits(FOccupied, tileRow),
+               rowOf(FOccupied, tileRow + 1), FWords, FTilesX, FWrapping, occupiedAround.data());
+        uint64_t* active = Bits(FActive, tileRow);
         if (FAllChanged)
             std::copy_n(occupiedAround.data(), FWords, active);
         else {
-            ChangesSeenBy(TileRow, changedAround.data());
+            ChangesSeenBy(tileRow, changedAround.data());
             // A tile alone between two to compute is computed too: one longer run of the
             // kernels costs less than two short ones.
             for (int k = 0; k < FWords; ++k) {
@@ -446,9 +438,9 @@ void TLifeEngine::PlanActiveTiles()
             }
         }
         if (const int work = CountBits(active, FWords)) {
-            FRowWork[TileRow] = work;
-            FActiveRows.push_back(TileRow);
-            AddRuns(TileRow, active);
+            FRowWork[tileRow] = work;
+            FActiveRows.push_back(tileRow);
+            AddRuns(tileRow, active);
         }
     };
     for (int ty = 0; ty < FTilesY; ++ty)
@@ -509,12 +501,9 @@ uint16_t TLifeEngine::RowsToCompute(int TileRow, int First, int End) const
     for (const auto& [neighbour, edge, row] :
          {std::tuple{TileRow - 1, &FChangedBottom, uint16_t(1)},
           std::tuple{TileRow + 1, &FChangedTop, lastRow}}) {
-        int ty = neighbour;
-        if (ty < 0 || ty >= FTilesY) {
-            if (!FWrapping)
-                continue;
-            ty = (ty + FTilesY) % FTilesY;
-        }
+        const int ty = TileRowAt(neighbour);
+        if (ty < 0)
+            continue;
         const uint64_t* bits = Bits(*edge, ty);
         if (NextBit(bits, First, End, true) < End || (left >= 0 && TileBit(bits, left)) ||
             (right >= 0 && TileBit(bits, right)))
@@ -558,12 +547,9 @@ void TLifeEngine::ChangesSeenBy(int TileRow, uint64_t* Out)
     uint64_t* left = FScratch[3].data();
     for (const auto& [neighbour, edge] :
          {std::pair{TileRow - 1, &FChangedBottom}, std::pair{TileRow + 1, &FChangedTop}}) {
-        int ty = neighbour;
-        if (ty < 0 || ty >= FTilesY) {
-            if (!FWrapping)
-                continue;
-            ty = (ty + FTilesY) % FTilesY;
-        }
+        const int ty = TileRowAt(neighbour);
+        if (ty < 0)
+            continue;
         const uint64_t* changed = Bits(*edge, ty);
         const uint64_t* changedRight = Bits(FChangedRight, ty);
         const uint64_t* changedLeft = Bits(FChangedLeft, ty);

@@ -148,6 +148,14 @@ private:
     void Survey(const TRasterView& Field);
     void PlanActiveTiles();
     void ChangesSeenBy(int TileRow, uint64_t* Out);
+    // The tile row TileRow (which may lie one past either edge) stands for: across the field's
+    // edge when wrapping; -1 past a border.
+    int TileRowAt(int TileRow) const
+    {
+        if (TileRow >= 0 && TileRow < FTilesY)
+            return TileRow;
+        return FWrapping ? (TileRow + FTilesY) % FTilesY : -1;
+    }
     uint16_t RowsToCompute(int TileRow, int First, int End) const;
     void AddRuns(int TileRow, const uint64_t* Active);
     int PlanActiveBands();

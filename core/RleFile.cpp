@@ -834,9 +834,7 @@ public:
     {
         ++FLine;
         if (FPhase == TPhase::Cells && !StartsWithHash(Utf8)) {
-            if (FWaiting.empty())
-                FFirstWaiting = FLine;
-            FWaiting.push_back(Utf8);
+            Wait(Utf8, 1);
             return true;
         }
         DecodeWaiting();
@@ -863,7 +861,42 @@ public:
         ForLastLine(*this, Text);
     }
     // The lines handed over so far lie in memory that is about to be reused.
-    void LinesEnd() { DecodeWaiting(); }
+    void LinesEnd()
+    {
+        DecodeWaiting();
+        FScanEnd = nullptr;
+    }
+
+    // Among the cells, takes the whole lines from From on that come before the next "#" or NUL
+    // at once, without a call for each: they wait as one text. Returns where the lines taken
+    // end, just after a line end; From when it takes none. Each byte is searched once.
+    const char* TakeLines(const char* From, const char* End)
+    {
+        if (FPhase != TPhase::Cells)
+            return From;
+        if (FScanEnd != End) {
+            FScanEnd = End;
+            const void* nul = std::memchr(From, '\0', size_t(End - From));
+            FNulAt = nul ? static_cast<const char*>(nul) : End;
+            FStopAt = nullptr;
+        }
+        if (!FStopAt || FStopAt < From) {
+            const void* hash = std::memchr(From, '#', size_t(FNulAt - From));
+            FStopAt = hash ? static_cast<const char*>(hash) : FNulAt;
+            const void* feed = memrchr(From, '\n', size_t(FStopAt - From));
+            FLastFeed = feed ? static_cast<const char*>(feed) : nullptr;
+        }
+        if (!FLastFeed || FLastFeed < From)
+            return From;
+        const char* textEnd = FLastFeed;
+        if (textEnd > From && textEnd[-1] == '\r')
+            --textEnd;
+        const std::string_view text(From, size_t(textEnd - From));
+        const qint64 lines = LineEnds(text) + 1;
+        FLine += lines;
+        Wait(text, lines);
+        return FLastFeed + 1;
+    }
 
     // Checks what the whole text said and puts the pattern into Game.
     void Finish(TGame& Game, std::optional<TSize> Plane);
@@ -1027,37 +1060,108 @@ private:
             TextLine(rest);
     }
 
-    // Lines of cells not yet decoded, one after the other in the same memory, and the number of
-    // the first.
-    std::vector<std::string_view> FWaiting;
+    // Lines of cells not yet decoded: one text in the reader's block, the lines in it cut by
+    // line ends as the line reader cuts them (CR LF, CR, LF); the number of the first line.
+    const char* FWaitingBegin = nullptr;
+    const char* FWaitingEnd = nullptr;
     qint64 FFirstWaiting = 0;
+    qint64 FWaitingLines = 0;
+    // What TakeLines found in the block that ends at FScanEnd: the first NUL (or the end), the
+    // next "#" before it (or the NUL), the last line feed before that (or none).
+    const char* FScanEnd = nullptr;
+    const char* FNulAt = nullptr;
+    const char* FStopAt = nullptr;
+    const char* FLastFeed = nullptr;
+
+    // The line ends in Text: CR LF counts once.
+    static qint64 LineEnds(std::string_view Text)
+    {
+        qint64 feeds = 0;
+        size_t i = 0;
+#ifdef __SSE2__
+        const __m128i feed = _mm_set1_epi8('\n');
+        for (; i + 16 <= Text.size(); i += 16) {
+            const __m128i chars =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i));
+            feeds += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, feed))));
+        }
+#endif
+        feeds += std::count(Text.begin() + qsizetype(i), Text.end(), '\n');
+        // A CR is a line end of its own unless an LF follows it.
+        for (size_t at = Text.find('\r'); at != std::string_view::npos;
+             at = Text.find('\r', at + 1))
+            feeds += at + 1 == Text.size() || Text[at + 1] != '\n';
+        return feeds;
+    }
+
+    // Text, Lines lines ending at FLine, waits after the lines waiting: right after them in
+    // memory, a line end between.
+    void Wait(std::string_view Text, qint64 Lines)
+    {
+        const char* end = FWaitingEnd;
+        if (FWaitingBegin && (Text.data() < end + 1 || Text.data() > end + 2 ||
+                              (end[0] != '\r' && end[0] != '\n'))) {
+            // Not next to them: never so from the line reader, but the waiting lines go first.
+            const qint64 line = FLine;
+            FLine -= Lines;
+            DecodeWaiting();
+            FLine = line;
+        }
+        if (!FWaitingBegin) {
+            FWaitingBegin = Text.data();
+            FFirstWaiting = FLine - Lines + 1;
+            FWaitingLines = 0;
+        }
+        FWaitingLines += Lines;
+        FWaitingEnd = Text.data() + Text.size();
+    }
 
     void DecodeWaiting()
     {
-        if (FWaiting.empty())
+        if (!FWaitingBegin)
             return;
+        const std::string_view text(FWaitingBegin, size_t(FWaitingEnd - FWaitingBegin));
+        FWaitingBegin = FWaitingEnd = nullptr;
         const qint64 current = FLine;
         // The last line usually holds "!", which the parts leave to the reader.
-        size_t inParts = FWaiting.size();
-        if (!PlainItemsOnly(FWaiting.back()))
+        const size_t lastLineEnd = text.find_last_of("\r\n");
+        size_t inParts = text.size();
+        if (!PlainItemsOnly(
+                text.substr(lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1)))
+            inParts = lastLineEnd == std::string_view::npos ? 0 : lastLineEnd;
+        if (inParts > 0 && text[inParts - 1] == '\r')
             --inParts;
-        if (inParts == 0 || !DecodeInParts(inParts))
-            inParts = 0;
-        // The rest one after the other, as they came: what a line says about the lines after
-        // it ("!") and every message are the reader's.
-        FLine = FFirstWaiting - 1 + qint64(inParts);
-        for (size_t i = inParts; i < FWaiting.size(); ++i) {
+        FLine = FFirstWaiting - 1;
+        size_t from = 0;
+        if (inParts > 0 && DecodeInParts(text.substr(0, inParts))) {
+            if (inParts == text.size()) {
+                FLine = current;
+                return;
+            }
+            // Past the parts' lines and the line end after them; the lines left are counted.
+            from = inParts + (text.compare(inParts, 2, "\r\n") == 0 ? 2 : 1);
+            FLine = FFirstWaiting - 1 + FWaitingLines - (LineEnds(text.substr(from)) + 1);
+        }
+        // The rest one line after the other, as they came: what a line says about the lines
+        // after it ("!") and every message are the reader's.
+        for (size_t start = from;;) {
+            size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view line = text.substr(start, end - start);
             ++FLine;
             if (FPhase == TPhase::Cells)
-                CellsLine(FWaiting[i]);
+                CellsLine(line);
             else
-                TextLine(TrimControl(DecodeUtf8Line(FWaiting[i])));
+                TextLine(TrimControl(DecodeUtf8Line(line)));
+            if (end == text.size())
+                break;
+            start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
         FLine = current;
-        FWaiting.clear();
     }
 
-    bool DecodeInParts(size_t Lines);
+    bool DecodeInParts(std::string_view Text);
 
     void RequireAtMostLargest(qint64 Width, qint64 Height) const
     {
@@ -1090,12 +1194,10 @@ private:
 // so that every part knows the row it starts in; then each part decodes its lines into its own
 // rows. Where a part needs the reader (the bitmap must grow, a message), false: the reader
 // decodes all the lines again, and what the parts wrote is written again the same way.
-bool TRleReader::DecodeInParts(size_t Lines)
+bool TRleReader::DecodeInParts(std::string_view Text)
 {
     const int threads = TWorkPool::Threads();
-    const char* const begin = FWaiting.front().data();
-    const char* const end = FWaiting[Lines - 1].data() + FWaiting[Lines - 1].size();
-    const std::string_view text(begin, size_t(end - begin));
+    const std::string_view text = Text;
     if (threads < 2 || FCounted || text.size() < MinimumPartsBytes.load())
         return false;
     if (!FCells) {

@@ -114,6 +114,14 @@ private:
         }
         TLineEnds lineEnds;
         while (From < End) {
+            if constexpr (requires { FSink.TakeLines(From, End); }) {
+                // A sink may take many whole lines at once, never one begun in a block before.
+                if (FCarry.empty()) {
+                    From = FSink.TakeLines(From, End);
+                    if (From == End)
+                        break;
+                }
+            }
             const Char* end = lineEnds.Next(From, End);
             if (end == End) {
                 FCarry.append(From, End);

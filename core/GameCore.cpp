@@ -149,11 +149,23 @@ void TGame::Pass2()
         FEngine->Commit(EngineField());
     EngineDone();
     FPending = false;
+    if (FEngine->OwesCells())
+        FCells->NotifyBeforeNextAccess(this);
 }
 
 void TGame::PixelsAccessed()
 {
     WriteDeferredMarks();
+    WriteOwedCells();
+}
+
+void TGame::WriteOwedCells() const
+{
+    if (!FEngine->OwesCells())
+        return;
+    FCells->NotifyBeforeNextAccess(nullptr);
+    FEngine->WriteOwedCells(EngineField());
+    EngineDone();
 }
 
 void TGame::WriteDeferredMarks() const

@@ -24,8 +24,9 @@ QString CellsClipboardFormat();
 // The generation runs on TLifeEngine. Pass1 only notes that the marks are due; they are written
 // the moment anybody reaches the field (any cell access, region operation, file, clipboard or
 // pixel access through Bitmap()) or asks for ActiveCells, so that a Pass2 that follows unobserved
-// computes the whole generation in one sweep. Pixel pointers taken from Bitmap() serve until the
-// next pass; take them again afterwards.
+// computes the whole generation in one sweep. Likewise the cells of a generation the engine
+// computed as bits are written only when somebody reaches the field. Pixel pointers taken from
+// Bitmap() serve until the next pass; take them again afterwards.
 class TGame : private TPixelAccessObserver
 {
 public:
@@ -139,6 +140,8 @@ private:
 
     void PixelsAccessed() override;
     void WriteDeferredMarks() const;
+    // The cells the engine computed but left unwritten, written now that somebody looks.
+    void WriteOwedCells() const;
     // The field for a pass of the engine, which first forgets what it knew about the field if
     // anybody else could have written to it; EngineDone records the pass's own accesses.
     TRasterView EngineField() const;

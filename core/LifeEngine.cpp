@@ -19,6 +19,12 @@ constexpr int StripUnit = 64 * TileWidth;
 std::atomic<int> MaxStripWidth{1 << 20};
 
 std::atomic<int> MinimumBandTiles{256};
+// A generation whose planned rows of tiles come to at least one in this many of the field's is
+// computed whole, as bits.
+constexpr int64_t DenseShare = 4;
+// The largest field whose live bits are kept from one generation computed whole to the next (32 MB
+// of bits).
+constexpr int64_t MaxBitPlaneCells = int64_t(1) << 28;
 
 bool IsLive(uint8_t v)
 {
@@ -173,6 +179,25 @@ struct alignas(64) TLifeEngine::TBand
     std::vector<uint64_t> TileChanged, TileChangedTop, TileChangedBottom;
     std::vector<uint16_t> TileChangedRows;
     LifeKernel::TCounts Counts;
+    // The dense path's rows: a ring of three and the rows just outside the band, summed before
+    // any band rewrites its rows; and the next bits of the row being computed.
+    struct TBitRow
+    {
+        std::vector<uint64_t> LiveStore, Ones, Twos;
+        // LiveStore, or the row in the engine's bit plane.
+        const uint64_t* Live = nullptr;
+        bool Plain = true;
+    };
+    TBitRow BitRing[3], BitAbove, BitBelow;
+    std::vector<uint64_t> BitNext;
+
+    void FitBitRows(int Words)
+    {
+        for (TBitRow* row : {&BitRing[0], &BitRing[1], &BitRing[2], &BitAbove, &BitBelow})
+            for (std::vector<uint64_t>* plane : {&row->LiveStore, &row->Ones, &row->Twos})
+                plane->resize(Words);
+        BitNext.resize(Words);
+    }
 
     TBand(int StripWidth, int StripTiles, int Words)
         : RowTiles(Words), TileOccupied(StripTiles), TileChanged(StripTiles),
@@ -263,6 +288,11 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FSavedColumns.assign(FStrips.size() > 1 ? size_t(FHeight) * FStrips.size() : 0, 0);
     FZeroSums.assign(size_t(FStripWidth) + LifeKernel::Padding, 0);
     FBands.clear();
+    FBitPlane.clear();
+    FPlainRows.clear();
+    FOwed.clear();
+    FOwes = false;
+    FBitPlaneValid = false;
     FSurveyed = false;
 }
 
@@ -319,6 +349,9 @@ void TLifeEngine::Survey(const TRasterView& Field)
     FPopulation = counts.Live;
     FForeignMarks = counts.Born - counts.Died;
     FSurveyed = true;
+    FBitPlaneValid = false;
+    FOwes = false;
+    std::fill(FOwed.begin(), FOwed.end(), 0);
     FAllChanged = true;
 }
 
@@ -327,6 +360,8 @@ void TLifeEngine::Commit(const TRasterView& Field)
     Fit(Field);
     if (!FSurveyed)
         Survey(Field);
+    WriteOwedCells(Field);
+    FBitPlaneValid = false;
     const int bands = PlanEvenBands(TWorkPool::Threads());
     const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
     TWorkPool::Shared().Run(bands, [&](int b) {
@@ -375,13 +410,31 @@ int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKern
         Survey(Field);
     PlanActiveTiles();
     FAllChanged = false;
+    const bool dense = Rule == LifeKernel::rlWhole && FStrips.size() == 1 && MostlyActive();
+    if (dense) {
+        PlanAllTiles();
+        FitBitPlane();
+    } else {
+        WriteOwedCells(Field);
+        FBitPlaneValid = false;
+    }
     const int bands = PlanActiveBands();
     if (FStrips.size() > 1)
         SaveStripColumns(Field);
     for (const TStrip& strip : FStrips) {
         TBarrier edges(bands);
-        TWorkPool::Shared().Run(bands,
-                                [&](int b) { ComputeBand(*FBands[b], strip, Field, Rule, edges); });
+        TWorkPool::Shared().Run(bands, [&](int b) {
+            if (dense)
+                ComputeBandBits(*FBands[b], Field, edges);
+            else
+                ComputeBand(*FBands[b], strip, Field, Rule, edges);
+        });
+    }
+    if (dense && !FBitPlane.empty()) {
+        FBitPlaneValid = true;
+        for (size_t k = 0; k < FOwed.size(); ++k)
+            FOwed[k] |= FChanged[k];
+        FOwes = FOwes || AnyBit(FChanged.data(), int(FChanged.size()));
     }
     for (int ty : FActiveRows)
         NoteOccupiedRow(ty);
@@ -463,6 +516,75 @@ void TLifeEngine::PlanActiveTiles()
         for (const TRun& run : FPreviousRuns)
             std::fill(FChangedRows.begin() + size_t(run.TileRow) * FTilesX + run.First,
                       FChangedRows.begin() + size_t(run.TileRow) * FTilesX + run.End, 0);
+    }
+}
+
+// Whether the planned work covers enough of the field that computing every cell as bits costs
+// less than computing the planned rows cell by cell.
+bool TLifeEngine::MostlyActive() const
+{
+    int64_t work = 0;
+    for (int ty : FActiveRows)
+        work += FRowCost[ty];
+    return work * DenseShare >= int64_t(FTilesX) * FHeight;
+}
+
+int TLifeEngine::BitWords() const
+{
+    return int((int64_t(FWidth) + TileWidth - 1) / TileWidth);
+}
+
+void TLifeEngine::FitBitPlane()
+{
+    if (int64_t(FWidth) * FHeight >= MaxBitPlaneCells)
+        return;
+    const size_t words = size_t(BitWords()) * FHeight;
+    if (FBitPlane.size() != words) {
+        FBitPlane.assign(words, 0);
+        FPlainRows.assign(FHeight, 1);
+        FOwed.assign(FOccupied.size(), 0);
+        FBitPlaneValid = false;
+    }
+}
+
+// The plain rows of the owed tiles, from the bit plane (rows holding other values were written
+// as they were computed).
+void TLifeEngine::WriteOwedCells(const TRasterView& Field)
+{
+    if (!FOwes)
+        return;
+    FOwes = false;
+    const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
+    const int words = BitWords();
+    for (int ty = 0; ty < FTilesY; ++ty) {
+        uint64_t* owed = Bits(FOwed, ty);
+        ForEachRun(owed, 0, FTilesX, [&](int First, int End) {
+            const int x0 = First * TileWidth;
+            const int count = TileEnd(End, FWidth) - x0;
+            const int last = std::min(FHeight, (ty + 1) * TileHeight);
+            for (int y = ty * TileHeight; y < last; ++y)
+                if (FPlainRows[y])
+                    kernels.CellsFromBits(FBitPlane.data() + size_t(y) * words + First, count,
+                                          Field.Row(y) + x0);
+        });
+        std::fill_n(owed, FWords, 0);
+    }
+}
+
+// Every tile on every row, as one run per tile row.
+void TLifeEngine::PlanAllTiles()
+{
+    FRuns.clear();
+    FActiveRows.clear();
+    for (int ty = 0; ty < FTilesY; ++ty) {
+        const uint16_t rows = RowsOfTileRow(ty);
+        FRunBegin[ty] = int(FRuns.size());
+        FRuns.push_back({ty, 0, FTilesX, rows});
+        FRunEnd[ty] = int(FRuns.size());
+        FRowRows[ty] = rows;
+        FRowWork[ty] = FTilesX;
+        FRowCost[ty] = int64_t(FTilesX) * __builtin_popcount(rows);
+        FActiveRows.push_back(ty);
     }
 }
 
@@ -707,6 +829,87 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
                 if (run.First >= Strip.FirstTile && run.First < Strip.EndTile)
                     StoreTiles(Band, Strip, ty, run.First, run.End, run.Rows, true);
             }
+        above = current;
+        current = below;
+    }
+}
+
+// Every row of the band's tile rows, the field as a single strip, as in ComputeBand but with the
+// rows held as live bits.
+void TLifeEngine::ComputeBandBits(TBand& Band, const TRasterView& Field, TBarrier& Edges)
+{
+    const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
+    const int words = BitWords();
+    Band.FitBitRows(words);
+    const int firstRow = Band.FirstTileRow * TileHeight;
+    const int endRow = std::min(FHeight, Band.EndTileRow * TileHeight);
+    auto planeRow = [&](int Row) { return FBitPlane.data() + size_t(Row) * words; };
+    // The live bits and sums of the old cells of Row: from the bit plane when it holds, else from
+    // the cells.
+    auto sum = [&](int Row, TBand::TBitRow& Out) {
+        if (FBitPlaneValid) {
+            Out.Live = planeRow(Row);
+            Out.Plain = FPlainRows[Row];
+        } else {
+            if (Row + PrefetchRows < FHeight) {
+                const uint8_t* later = Field.Row(Row + PrefetchRows);
+                for (int x = 0; x < FWidth; x += 64)
+                    __builtin_prefetch(later + x);
+            }
+            Out.Plain = kernels.LiveBits(Field.Row(Row), FWidth, Out.LiveStore.data());
+            Out.Live = Out.LiveStore.data();
+            if (!FBitPlane.empty())
+                FPlainRows[Row] = Out.Plain;
+        }
+        auto bit = [&](int Column) { return bool(Out.Live[Column / 64] >> (Column % 64) & 1); };
+        kernels.BitSums(Out.Live, FWidth, FWrapping && bit(FWidth - 1), FWrapping && bit(0),
+                        Out.Ones.data(), Out.Twos.data());
+    };
+    // The row just outside the band: across the field's edge when wrapping, dead at a border.
+    auto sumOutside = [&](int Row, TBand::TBitRow& Out) {
+        if (FWrapping || (Row >= 0 && Row < FHeight))
+            sum((Row + FHeight) % FHeight, Out);
+        else {
+            std::fill(Out.Ones.begin(), Out.Ones.end(), 0);
+            std::fill(Out.Twos.begin(), Out.Twos.end(), 0);
+        }
+    };
+    if (firstRow < endRow) {
+        sumOutside(firstRow - 1, Band.BitAbove);
+        sumOutside(endRow, Band.BitBelow);
+    }
+    Edges.Arrive();
+    if (firstRow >= endRow)
+        return;
+    TBand::TBitRow* above = &Band.BitAbove;
+    TBand::TBitRow* current = &Band.BitRing[firstRow % 3];
+    sum(firstRow, *current);
+    for (int y = firstRow; y < endRow; ++y) {
+        TBand::TBitRow* below = &Band.BitBelow;
+        if (y + 1 < endRow) {
+            below = &Band.BitRing[(y + 1) % 3];
+            sum(y + 1, *below);
+        }
+        // With a bit plane the plain rows' cells are written when somebody looks.
+        const LifeKernel::TBitRows rows = {{above->Ones.data(), above->Twos.data()},
+                                           {current->Ones.data(), current->Twos.data()},
+                                           {below->Ones.data(), below->Twos.data()},
+                                           current->Live,
+                                           Band.BitNext.data(),
+                                           FBitPlane.empty()};
+        if (FBitPlane.empty() && y + PrefetchRows < endRow) {
+            uint8_t* later = Field.Row(y + PrefetchRows);
+            for (int x = 0; x < FWidth; x += 64)
+                __builtin_prefetch(later + x, 1);
+        }
+        kernels.ApplyBits(rows, Field.Row(y), FWidth, current->Plain, TileMarksOfRow(Band, y, 0),
+                          Band.Counts);
+        // Row y is not read again in this pass: the rows around it have their sums already.
+        if (!FBitPlane.empty())
+            std::copy_n(Band.BitNext.data(), words, planeRow(y));
+        const int ty = y / TileHeight;
+        if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
+            StoreTiles(Band, FStrips[0], ty, 0, FTilesX, RowsOfTileRow(ty), true);
         above = current;
         current = below;
     }

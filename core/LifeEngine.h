@@ -49,6 +49,11 @@ public:
     int Population(const TRasterView& Field);
     // True when Population needs no look at the field.
     bool PopulationKnown() const { return FSurveyed; }
+
+    // A generation computed whole may leave cells unwritten, known only to the engine, until
+    // somebody looks: then WriteOwedCells writes them. Every other pass writes them first itself.
+    bool OwesCells() const { return FOwes; }
+    void WriteOwedCells(const TRasterView& Field);
     int KnownPopulation() const { return int(FPopulation); }
 
     // Tile rows a band gets at least, in computed tiles, before a generation is split into bands
@@ -140,6 +145,15 @@ private:
     // Sums of a row outside the field at a border: all 0.
     std::vector<uint8_t> FZeroSums;
     std::vector<std::unique_ptr<TBand>> FBands;
+    // The live bits of every cell as the last generation computed whole left them, a row of words
+    // per row of cells, and per row whether all its cells are 0 or 1; they hold only while no
+    // other pass ran and nobody else wrote to the field. Kept for fields of up to MaxBitPlaneCells.
+    std::vector<uint64_t> FBitPlane;
+    std::vector<uint8_t> FPlainRows;
+    bool FBitPlaneValid = false;
+    // Tiles whose cells the bit plane holds newer than the field (one bit per tile, as FOccupied).
+    std::vector<uint64_t> FOwed;
+    bool FOwes = false;
 
     int NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKernel::TRule Rule);
     void Fit(const TRasterView& Field);
@@ -147,6 +161,11 @@ private:
     int PlanEvenBands(int Count);
     void Survey(const TRasterView& Field);
     void PlanActiveTiles();
+    bool MostlyActive() const;
+    void PlanAllTiles();
+    // Words in a row of live bits.
+    int BitWords() const;
+    void FitBitPlane();
     void ChangesSeenBy(int TileRow, uint64_t* Out);
     // The tile row TileRow (which may lie one past either edge) stands for: across the field's
     // edge when wrapping; -1 past a border.
@@ -162,6 +181,7 @@ private:
     void SaveStripColumns(const TRasterView& Field);
     void ComputeBand(TBand& Band, const TStrip& Strip, const TRasterView& Field,
                      LifeKernel::TRule Rule, TBarrier& Edges);
+    void ComputeBandBits(TBand& Band, const TRasterView& Field, TBarrier& Edges);
     void ComputeTileRows(TBand& Band, const TStrip& Strip, const TRasterView& Field,
                          LifeKernel::TRule Rule, int FirstTileRow, int EndTileRow);
     // The runs of a tile row whose sums rows (bit r + 1 for row r of the tile row, from -1 to 16)

@@ -1,5 +1,7 @@
 #include "core/LifeKernel.h"
 
+#include <algorithm>
+
 // The same row kernels built three times: portable (16-byte vectors, which every x86-64
 // processor has and other processors emulate), for AVX2 (32-byte vectors) and for AVX-512BW
 // (64-byte vectors). Kernels() picks the widest set the processor runs, at run time, so one
@@ -19,10 +21,10 @@ constexpr int VectorBytes = 16;
 
 #ifdef MORVANE_X86_KERNELS
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,popcnt")
 #endif
 namespace Avx2 {
 constexpr int VectorBytes = 32;
@@ -32,11 +34,11 @@ constexpr int VectorBytes = 32;
 } // namespace Avx2
 #if defined(__clang__)
 #pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,popcnt"))), apply_to = function)
 #else
 #pragma GCC pop_options
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
+#pragma GCC target("avx512f,avx512bw,popcnt")
 #endif
 namespace Avx512 {
 constexpr int VectorBytes = 64;
@@ -63,9 +65,11 @@ const LifeKernel::TKernels* KernelsFor(LifeKernel::TKernelChoice Choice)
         return &Portable::Set;
 #ifdef MORVANE_X86_KERNELS
     case LifeKernel::kcAvx512:
-        return __builtin_cpu_supports("avx512bw") ? &Avx512::Set : nullptr;
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt") ? &Avx512::Set
+                                                                            : nullptr;
     case LifeKernel::kcAvx2:
-        return __builtin_cpu_supports("avx2") ? &Avx2::Set : nullptr;
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? &Avx2::Set
+                                                                        : nullptr;
 #else
     case LifeKernel::kcAvx512:
     case LifeKernel::kcAvx2:

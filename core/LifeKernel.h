@@ -61,6 +61,27 @@ struct TCounts
     }
 };
 
+// The dense path keeps a row of cells as live bits, bit j of word k for cell 64 k + j, and as the
+// sums by three of those bits (of each cell and its left and right neighbours, 0 to 3) in two
+// planes: Ones the low bit of each sum, Twos the high bit.
+struct TBitSums
+{
+    const uint64_t* Ones;
+    const uint64_t* Twos;
+};
+
+// What ApplyBits reads: the sums of the rows above, the row itself and below; the row's live bits;
+// and room for the row's next bits, as many words as the row has.
+struct TBitRows
+{
+    TBitSums Above, Current, Below;
+    const uint64_t* Live;
+    uint64_t* Next;
+    // False: the cells of a plain row are left as they were (whoever keeps the bits writes them
+    // later, with CellsFromBits).
+    bool WritePlainCells = true;
+};
+
 struct TKernels
 {
     // The live flags of a row of cells and their sums by three: Flags[i + 1] = 1 where Cells[i]
@@ -76,6 +97,23 @@ struct TKernels
     void (*Commit)(uint8_t* Cells, int Count, const TTileMarks& Tiles, TCounts& Counts);
     // Only looks: which tiles hold a non-zero cell, and the live cells and marks.
     void (*Survey)(const uint8_t* Cells, int Count, const TTileMarks& Tiles, TCounts& Counts);
+
+    // The dense path, for rlWhole on rows whose tiles are nearly all computed (the run is a whole
+    // row of tiles, its first cell a tile's left edge).
+    // LiveBits: Bits[k] bit j is 1 where Cells[64 k + j] is 1 or 2, for the Count cells; the bits
+    // past Count are 0. Returns whether every cell is 0 or 1.
+    bool (*LiveBits)(const uint8_t* Cells, int Count, uint64_t* Bits);
+    // BitSums: the sums by three of Count live bits, Left and Right being the bits of the cells
+    // just outside. The planes' bits past Count hold anything.
+    void (*BitSums)(const uint64_t* Bits, int Count, bool Left, bool Right, uint64_t* Ones,
+                    uint64_t* Twos);
+    // ApplyBits: rlWhole on Cells[0 .. Count) from the bit rows, writing back only the cells that
+    // change, and leaving their live bits in Rows.Next; Plain: every cell is 0 or 1 (LiveBits said
+    // so). Notes the tiles and counts as Apply does.
+    void (*ApplyBits)(const TBitRows& Rows, uint8_t* Cells, int Count, bool Plain,
+                      const TTileMarks& Tiles, TCounts& Counts);
+    // CellsFromBits: Cells[i] becomes 1 or 0 as bit i of Bits, for i < Count.
+    void (*CellsFromBits)(const uint64_t* Bits, int Count, uint8_t* Cells);
 };
 
 // kcBest: the widest set this processor runs. The others name one set each; kcPortable is

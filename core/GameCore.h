@@ -143,6 +143,8 @@ private:
     // anybody else could have written to it; EngineDone records the pass's own accesses.
     TRasterView EngineField() const;
     void EngineDone() const;
+    // Every cell was just set to 0: the engine knows the field without a look at it.
+    void EngineFieldCleared();
     // The live count when it is known without looking at the field.
     std::optional<int> PopulationWithoutCounting() const;
     static bool IsLive(TCellState State) { return State == csAlive || State == csDying; }

@@ -108,6 +108,10 @@ void TGame::Clear()
 void TGame::SetPending(bool Value)
 {
     WriteDeferredMarks();
+    // The marks of a first pass left for the next generation to commit: to the engine they are
+    // now marks that no pass made, which it counts by a look at the field.
+    if (FPending && !Value)
+        FEngine->Forget();
     FPending = Value;
 }
 

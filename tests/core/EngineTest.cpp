@@ -566,6 +566,27 @@ TEST_F(CellWrites, KeepTheEngineExact)
                     }
 }
 
+// A first pass's marks kept in the field with no pass pending (a field put back so) are
+// committed by the next generation like any marks written, and counted: a lone cell marked to
+// die is gone from the population too.
+TEST(EngineMarksLeft, AreCommittedAndCountedByTheNextGeneration)
+{
+    for (bool shown : {false, true}) {
+        TTwin twin({100, 40}, false);
+        twin.Write([](TGame& g) {
+            g.SetCellState(10, 10, csAlive);
+            DrawPicture(g, Glider, 50, 20);
+        });
+        twin.Fast.Pass1();
+        const int marked = LifeReference::Pass1(twin.Reference);
+        ASSERT_EQ(twin.Fast.ActiveCells(), marked);
+        twin.Write([](TGame& g) { g.SetPending(false); });
+        for (int generation = 0; generation < 3; ++generation)
+            ASSERT_TRUE(twin.Generation(shown))
+                << (shown ? "shown" : "unseen") << ", generation " << generation;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, EngineIdentity,
                          ::testing::Values(LifeKernel::kcAvx512, LifeKernel::kcAvx2,
                                            LifeKernel::kcPortable),

@@ -36,6 +36,7 @@ void TGame::SetSize(const TSize& Value)
         return;
     // The new pixel memory is all 0 already: only the rest of the game is cleared.
     FCells->SetSize(w, h);
+    EngineFieldCleared();
     SetColors(FColors);
     FName.clear();
     FComments.clear();
@@ -75,16 +76,23 @@ void TGame::SetCellState(int Col, int Row, TCellState Value)
 {
     if (Col < 0 || Row < 0 || Col >= Width() || Row >= Height())
         return;
-    // Without a known count (the field written otherwise since) nothing is carried: a write
-    // costs what it did. Marks written first on the read below leave the live count as it is.
-    const std::optional<int> before = PopulationWithoutCounting();
-    if (!before) {
+    // The read writes deferred marks first, so that the engine knows them too.
+    const TCellState old = GetCellState(Col, Row);
+    if (FCells->WriteAccesses() == FEngineWrites && FEngine->PopulationKnown()) {
+        // The engine keeps what it knows, the live count with it: no look at the whole field at
+        // the next pass.
         FCells->SetBuffer(Col, Row, Value);
+        FEngine->NoteCellWritten(FCells->ReadView(), Col, Row, old, uint8_t(Value));
+        EngineDone();
         return;
     }
-    const bool wasLive = IsLive(GetCellState(Col, Row));
+    // Without a known count (the field written otherwise since) nothing is carried: a write
+    // costs what it did.
+    const std::optional<int> before = PopulationWithoutCounting();
     FCells->SetBuffer(Col, Row, Value);
-    FCountedPopulation = *before + int(IsLive(Value)) - int(wasLive);
+    if (!before)
+        return;
+    FCountedPopulation = *before + int(IsLive(Value)) - int(IsLive(old));
     FCountedWrites = FCells->WriteAccesses();
 }
 
@@ -94,11 +102,16 @@ void TGame::Clear()
     FComments.clear();
     Clear(Rect());
     FPending = false;
+    EngineFieldCleared();
 }
 
 void TGame::SetPending(bool Value)
 {
     WriteDeferredMarks();
+    // The marks of a first pass left for the next generation to commit: to the engine they are
+    // now marks that no pass made, which it counts by a look at the field.
+    if (FPending && !Value)
+        FEngine->Forget();
     FPending = Value;
 }
 
@@ -188,6 +201,12 @@ TRasterView TGame::EngineField() const
 void TGame::EngineDone() const
 {
     FEngineWrites = FCells->WriteAccesses();
+}
+
+void TGame::EngineFieldCleared()
+{
+    FEngine->NoteFieldCleared(FCells->ReadView());
+    EngineDone();
 }
 
 std::unique_ptr<TPaletteBitmap> TGame::CreateCompatibleBitmap(int AWidth, int AHeight) const

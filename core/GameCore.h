@@ -54,8 +54,8 @@ public:
     void SetWrapping(bool Value) { FWrapping = Value; }
     int ActiveCells() const;
     // The live cells: states 1 and 2 (before a committed pass; after one, the 1s). The passes
-    // keep it from the counts they make anyway; the field is counted only after it was written
-    // by anything else, once.
+    // keep it from the counts they make anyway, and single-cell writes and Clear keep it too; the
+    // field is counted only after it was written by anything else, once.
     int Population() const;
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
@@ -129,12 +129,13 @@ private:
     mutable bool FMarksDeferred = false;
     // The wrapping in force when that Pass1 ran.
     bool FMarksWrapping = false;
-    // The field's count of write accesses right after the engine's last pass: any other value
-    // means somebody else may have written to the field since.
+    // The field's count of write accesses right after the engine's last pass, or after a write
+    // the engine was told of: any other value means somebody else may have written to the field
+    // since.
     mutable uint64_t FEngineWrites = 0;
-    // The live count carried through single-cell writes (a pen stroke), valid while the field's
-    // count of write accesses is FCountedWrites: a stroke on a huge field is not followed by a
-    // count of the whole field at every repaint.
+    // The live count carried through single-cell writes (a pen stroke) on a field the engine
+    // does not know, valid while the field's count of write accesses is FCountedWrites: a stroke
+    // on a huge field is not followed by a count of the whole field at every repaint.
     uint64_t FCountedWrites = ~uint64_t(0);
     int FCountedPopulation = 0;
 
@@ -146,6 +147,8 @@ private:
     // anybody else could have written to it; EngineDone records the pass's own accesses.
     TRasterView EngineField() const;
     void EngineDone() const;
+    // Every cell was just set to 0: the engine knows the field without a look at it.
+    void EngineFieldCleared();
     // The live count when it is known without looking at the field.
     std::optional<int> PopulationWithoutCounting() const;
     static bool IsLive(TCellState State) { return State == csAlive || State == csDying; }

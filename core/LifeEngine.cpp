@@ -31,6 +31,12 @@ bool IsLive(uint8_t v)
     return v == 1 || v == 2;
 }
 
+// What committing the cell adds to the live cells: a birth mark 1, a death mark -1.
+int MarkWeight(uint8_t v)
+{
+    return int(v == 3) - int(v == 2);
+}
+
 bool AnyBit(const uint64_t* Bits, int Words)
 {
     for (int k = 0; k < Words; ++k)
@@ -274,6 +280,8 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FRowCost.assign(FTilesY, 0);
     FRowOccupied.assign(FTilesY, 0);
     FRowPlanned.assign(FTilesY, 0);
+    FRowWritten.assign(FTilesY, 0);
+    FWrittenRows.clear();
     FActiveRows.clear();
     FStripWidth = std::min(FWidth, MaxStripWidth.load());
     FStrips.clear();
@@ -353,6 +361,65 @@ void TLifeEngine::Survey(const TRasterView& Field)
     FOwes = false;
     std::fill(FOwed.begin(), FOwed.end(), 0);
     FAllChanged = true;
+}
+
+void TLifeEngine::NoteFieldCleared(const TRasterView& Field)
+{
+    Fit(Field);
+    std::fill(FOccupied.begin(), FOccupied.end(), 0);
+    std::fill(FOccupiedRows.begin(), FOccupiedRows.end(), 0);
+    std::fill(FRowOccupied.begin(), FRowOccupied.end(), 0);
+    ForgetChanges();
+    std::fill(FActive.begin(), FActive.end(), 0);
+    std::fill(FRowWork.begin(), FRowWork.end(), 0);
+    FActiveRows.clear();
+    FPopulation = 0;
+    FForeignMarks = 0;
+    FSurveyed = true;
+    // Nothing is left to change: only what is written from now on, which is noted.
+    FAllChanged = false;
+}
+
+// The cell's tile is occupied afterwards (it held or now holds a non-zero cell), so the next pass
+// plans its tile row and those beside it; the changed maps make it compute the tiles and rows
+// that can see the cell.
+void TLifeEngine::NoteCellWritten(const TRasterView& Field, int Col, int Row, uint8_t Before,
+                                  uint8_t After)
+{
+    if (!FSurveyed || Before == After)
+        return;
+    if (Field.Width != FWidth || Field.Height != FHeight) {
+        Forget();
+        return;
+    }
+    const int tileX = Col / TileWidth;
+    const int tileY = Row / TileHeight;
+    const size_t tile = size_t(tileY) * FTilesX + tileX;
+    const size_t word = size_t(tileY) * FWords + tileX / 64;
+    const uint64_t bit = 1ull << (tileX % 64);
+    const uint16_t rowBit = uint16_t(1u << (Row % TileHeight));
+    if (After != 0) {
+        FOccupiedRows[tile] |= rowBit;
+        FOccupied[word] |= bit;
+        FRowOccupied[tileY] = 1;
+    }
+    FChangedRows[tile] |= rowBit;
+    FChanged[word] |= bit;
+    // The last tile row and the last tile may be short: their last row and column are the field's.
+    if (Row % TileHeight == 0)
+        FChangedTop[word] |= bit;
+    if (Row % TileHeight == TileHeight - 1 || Row == FHeight - 1)
+        FChangedBottom[word] |= bit;
+    if (Col % TileWidth == 0)
+        FChangedLeft[word] |= bit;
+    if (Col % TileWidth == TileWidth - 1 || Col == FWidth - 1)
+        FChangedRight[word] |= bit;
+    if (!FRowWritten[tileY]) {
+        FRowWritten[tileY] = 1;
+        FWrittenRows.push_back(tileY);
+    }
+    FPopulation += int(IsLive(After)) - int(IsLive(Before));
+    FForeignMarks += MarkWeight(After) - MarkWeight(Before);
 }
 
 void TLifeEngine::Commit(const TRasterView& Field)
@@ -505,7 +572,8 @@ void TLifeEngine::PlanActiveTiles()
     FPlannedRows.clear();
     std::sort(FActiveRows.begin(), FActiveRows.end());
     // The changes of the last generation are used up: this pass notes its own. They lie in the
-    // tile rows the last pass computed, or anywhere after a survey.
+    // tile rows the last pass computed, in those where others wrote cells since, or anywhere
+    // after a survey.
     if (FAllChanged)
         ForgetChanges();
     else {
@@ -516,6 +584,7 @@ void TLifeEngine::PlanActiveTiles()
         for (const TRun& run : FPreviousRuns)
             std::fill(FChangedRows.begin() + size_t(run.TileRow) * FTilesX + run.First,
                       FChangedRows.begin() + size_t(run.TileRow) * FTilesX + run.End, 0);
+        ForgetWrittenChanges();
     }
 }
 
@@ -1063,4 +1132,21 @@ void TLifeEngine::ForgetChanges()
          {&FChanged, &FChangedTop, &FChangedBottom, &FChangedLeft, &FChangedRight})
         std::fill(map->begin(), map->end(), 0);
     std::fill(FChangedRows.begin(), FChangedRows.end(), 0);
+    for (int ty : FWrittenRows)
+        FRowWritten[ty] = 0;
+    FWrittenRows.clear();
+}
+
+// Clears the whole of the tile rows where others wrote cells, the changes of passes there too:
+// once a pass is planned, all of them are used up.
+void TLifeEngine::ForgetWrittenChanges()
+{
+    for (int ty : FWrittenRows) {
+        for (std::vector<uint64_t>* map :
+             {&FChanged, &FChangedTop, &FChangedBottom, &FChangedLeft, &FChangedRight})
+            std::fill_n(Bits(*map, ty), FWords, 0);
+        std::fill_n(FChangedRows.begin() + size_t(ty) * FTilesX, FTilesX, 0);
+        FRowWritten[ty] = 0;
+    }
+    FWrittenRows.clear();
 }

@@ -16,7 +16,9 @@
 // vertical strips one after the other, so the engine's own memory stays small at every width.
 //
 // The engine only trusts what it knows of the field while nobody else wrote to it: whoever lets
-// other code reach the pixels calls Forget, and the next pass looks at every cell again.
+// other code reach the pixels calls Forget, and the next pass looks at every cell again; whoever
+// writes a single cell or clears the field may tell the engine instead, which then keeps what it
+// knows.
 
 #include "core/LifeKernel.h"
 #include "core/Raster.h"
@@ -43,6 +45,15 @@ public:
     // The field may have been written by someone else: what the engine knows of it is rebuilt
     // before the next pass.
     void Forget() { FSurveyed = false; }
+    // Cell (Col, Row) of Field went from Before to After, written by someone else (a pen, a
+    // pattern placed cell by cell): what the engine knows of the field is brought up to date, so
+    // that the next pass computes what the write can change instead of looking at every cell.
+    // Any value counts, a mark too (as one that no pass made). Nothing to do before a survey;
+    // forgets the field when fitted to another size.
+    void NoteCellWritten(const TRasterView& Field, int Col, int Row, uint8_t Before, uint8_t After);
+    // Every cell of Field was set to 0 by someone else: the engine knows the field without a
+    // survey.
+    void NoteFieldCleared(const TRasterView& Field);
 
     // The live cells (states 1 and 2), kept up to date by the passes from the counts they make
     // anyway; the field is counted only when the engine knows nothing of it (after Forget).
@@ -134,6 +145,10 @@ private:
     std::vector<uint8_t> FRowOccupied;
     // The tile rows the running pass computes, from the top.
     std::vector<int> FActiveRows;
+    // The tile rows with changes noted from writes of others (NoteCellWritten), which the pass
+    // that plans with them clears wherever they lie; per tile row, whether it is listed.
+    std::vector<int> FWrittenRows;
+    std::vector<uint8_t> FRowWritten;
     // Scratch of PlanActiveTiles.
     std::vector<uint8_t> FRowPlanned;
     std::vector<int> FPlannedRows;
@@ -204,6 +219,7 @@ private:
     // its tile's first, last or other rows.
     LifeKernel::TTileMarks TileMarksOfRow(TBand& Band, int Row, int Tile) const;
     void ForgetChanges();
+    void ForgetWrittenChanges();
     // Takes the band's tile words of tiles First .. End of TileRow, computed on Rows, into the
     // maps and clears them. With Changes, the changed words too.
     void StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int First, int End,

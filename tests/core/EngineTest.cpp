@@ -51,8 +51,14 @@ public:
             if (auto same = Same("after Pass1", marked); !same)
                 return same;
         }
-        if (Between)
+        if (Between) {
             Write(Between);
+            // As the engine carried it through the writes, before anything looks at the field.
+            if (Fast.Population() != PopulationOf(Reference))
+                return ::testing::AssertionFailure()
+                       << "between the passes: Population " << Fast.Population()
+                       << ", the reference has " << PopulationOf(Reference) << " live cells";
+        }
         Fast.Pass2();
         LifeReference::Pass2(Reference);
         return Same("after Pass2", marked);
@@ -442,6 +448,143 @@ TEST_P(EngineIdentity, LongRunsOnOneThreadAndInBands)
                         << run.Name << ", " << threads << " thread(s), "
                         << (wrapping ? "wrapping" : "bordered") << ", generation " << generation;
             }
+}
+
+namespace {
+
+// A cell written through the game; a negative column or row counts from the right or bottom
+// edge (-1 the last).
+struct TCellWrite
+{
+    int X;
+    int Y;
+    uint8_t State;
+};
+
+struct TCellWrites
+{
+    const char* What;
+    std::vector<TCellWrite> Cells;
+};
+
+// Every cell around the blinker centred on (120, 8) takes its state plus Step (mod 4), then plus
+// 1: written over the marks of a first pass, and over marks and values written just before.
+std::function<void(TGame&)> TurnStatesAroundBlinker(int Step)
+{
+    return [Step](TGame& g) {
+        for (int step : {Step, 1})
+            for (int y = 5; y < 12; ++y)
+                for (int x = 117; x < 126; ++x)
+                    g.SetCellState(x, y, TCellState((g.GetCellState(x, y) + step) % 4));
+    };
+}
+
+// The field holds blocks (still lifes, which nothing wakes but a write) at (20, 6) inside a
+// tile, at (64, 16) on the corner of four tiles, at (0, 20) on the left edge and across the last
+// two rows at (100, Height - 2), and a blinker centred on (120, 8); the tile row of rows 32 to
+// 47 is empty.
+const std::vector<TCellWrites> SingleCellWrites = {
+    {"next to a block inside a tile", {{22, 6, 1}}},
+    {"a cell of a block killed", {{20, 6, 0}}},
+    {"diagonal to a block, in the last row and column of a tile", {{63, 15, 1}}},
+    {"beside a block, in the last column of the tile to its left", {{63, 17, 1}}},
+    {"above a block, in the last row of the tile row above", {{65, 15, 1}}},
+    {"beside a block, in the first row of its tile row", {{66, 16, 1}}},
+    {"below a block, in the first column of its tile", {{64, 18, 1}}},
+    {"in the narrow last tile, across the field's edge from a block", {{-1, 20, 1}}},
+    {"in three corners of the field", {{0, 0, 1}, {-1, -1, 1}, {-1, 0, 1}}},
+    {"beside a block in the field's last row", {{102, -1, 1}}},
+    {"beside a block in the field's last row but one", {{99, -2, 1}}},
+    {"a blinker drawn far from any live cell", {{30, 40, 1}, {31, 40, 1}, {32, 40, 1}}},
+    {"a lone cell, a birth mark and a death mark far from any live cell",
+     {{90, 44, 1}, {110, 36, 3}, {50, 38, 2}}},
+};
+
+class CellWrites : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        TWorkPool::SetThreads(0);
+        TLifeEngine::SetMinimumBandTiles(256);
+    }
+};
+
+} // namespace
+
+// Cells written one by one through the game on a field the engine knows: it keeps what it knows
+// and computes what each write can change, so it must still match the reference pass by pass
+// (a write it passed over would leave a block or a blinker as it was), with the population it
+// shows right after the writes. Written before a generation and between its passes; the widths
+// end in a tile of 22 and of 2 columns, the heights in a tile row of 8 rows and of one.
+TEST_F(CellWrites, KeepTheEngineExact)
+{
+    std::vector<std::pair<std::string, std::function<void(TGame&)>>> cases;
+    for (const TCellWrites& writes : SingleCellWrites)
+        cases.push_back({writes.What, nullptr});
+    for (int step : {1, 2, 3})
+        cases.push_back({"every state over every state, step " + std::to_string(step),
+                         TurnStatesAroundBlinker(step)});
+    for (const TSize size : {TSize{150, 72}, TSize{130, 65}})
+        for (bool wrapping : {false, true})
+            for (int threads : {1, 3})
+                for (bool betweenPasses : {false, true})
+                    for (size_t c = 0; c < cases.size(); ++c) {
+                        TWorkPool::SetThreads(threads);
+                        TLifeEngine::SetMinimumBandTiles(threads > 1 ? 1 : 256);
+                        const std::string where = cases[c].first + ", " +
+                                                  Describe(size.cx, size.cy, wrapping) + ", " +
+                                                  std::to_string(threads) + " thread(s)" +
+                                                  (betweenPasses ? ", between the passes" : "");
+                        std::function<void(TGame&)> write = cases[c].second;
+                        if (!write)
+                            write = [&, c](TGame& g) {
+                                for (const TCellWrite& cell : SingleCellWrites[c].Cells)
+                                    g.SetCellState(cell.X < 0 ? size.cx + cell.X : cell.X,
+                                                   cell.Y < 0 ? size.cy + cell.Y : cell.Y,
+                                                   TCellState(cell.State));
+                            };
+                        TTwin twin(size, wrapping);
+                        twin.Write([&](TGame& g) {
+                            for (const TPoint at : {TPoint{20, 6}, TPoint{64, 16}, TPoint{0, 20},
+                                                    TPoint{100, size.cy - 2}})
+                                DrawPicture(g, Block, at.X, at.Y);
+                            DrawPicture(g, Blinker, 119, 8);
+                        });
+                        for (int generation = 0; generation < 3; ++generation)
+                            ASSERT_TRUE(twin.Generation(false)) << where;
+                        if (betweenPasses)
+                            ASSERT_TRUE(twin.Generation(false, write)) << where;
+                        else {
+                            twin.Write(write);
+                            ASSERT_EQ(twin.Fast.Population(), PopulationOf(twin.Reference))
+                                << where;
+                        }
+                        for (int generation = 0; generation < 12; ++generation)
+                            ASSERT_TRUE(twin.Generation(generation % 2 == 1))
+                                << where << ", generation " << generation;
+                    }
+}
+
+// A first pass's marks kept in the field with no pass pending (a field put back so) are
+// committed by the next generation like any marks written, and counted: a lone cell marked to
+// die is gone from the population too.
+TEST(EngineMarksLeft, AreCommittedAndCountedByTheNextGeneration)
+{
+    for (bool shown : {false, true}) {
+        TTwin twin({100, 40}, false);
+        twin.Write([](TGame& g) {
+            g.SetCellState(10, 10, csAlive);
+            DrawPicture(g, Glider, 50, 20);
+        });
+        twin.Fast.Pass1();
+        const int marked = LifeReference::Pass1(twin.Reference);
+        ASSERT_EQ(twin.Fast.ActiveCells(), marked);
+        twin.Write([](TGame& g) { g.SetPending(false); });
+        for (int generation = 0; generation < 3; ++generation)
+            ASSERT_TRUE(twin.Generation(shown))
+                << (shown ? "shown" : "unseen") << ", generation " << generation;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EngineIdentity,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <tuple>
 
 namespace {
@@ -376,6 +377,9 @@ void TLifeEngine::NoteFieldCleared(const TRasterView& Field)
     FPopulation = 0;
     FForeignMarks = 0;
     FSurveyed = true;
+    FBitPlaneValid = false;
+    FOwes = false;
+    std::fill(FOwed.begin(), FOwed.end(), 0);
     // Nothing is left to change: only what is written from now on, which is noted.
     FAllChanged = false;
 }
@@ -420,6 +424,24 @@ void TLifeEngine::NoteCellWritten(const TRasterView& Field, int Col, int Row, ui
     }
     FPopulation += int(IsLive(After)) - int(IsLive(Before));
     FForeignMarks += MarkWeight(After) - MarkWeight(Before);
+    NoteBitWritten(Field, Col, Row, After);
+}
+
+// The writer looked at the cell first, which wrote any owed cells; should it not have, they are
+// written now, around the new cell.
+void TLifeEngine::NoteBitWritten(const TRasterView& Field, int Col, int Row, uint8_t After)
+{
+    if (!FBitPlaneValid)
+        return;
+    if (FOwes) {
+        WriteOwedCells(Field);
+        Field.Row(Row)[Col] = After;
+    }
+    uint64_t& word = FBitPlane[size_t(Row) * BitWords() + Col / 64];
+    const uint64_t bit = 1ull << (Col % 64);
+    word = IsLive(After) ? word | bit : word & ~bit;
+    if (After > 1)
+        FPlainRows[Row] = 0;
 }
 
 void TLifeEngine::Commit(const TRasterView& Field)
@@ -608,11 +630,18 @@ void TLifeEngine::FitBitPlane()
     if (int64_t(FWidth) * FHeight >= MaxBitPlaneCells)
         return;
     const size_t words = size_t(BitWords()) * FHeight;
-    if (FBitPlane.size() != words) {
+    if (FBitPlane.size() == words)
+        return;
+    FBitPlaneValid = false;
+    try {
         FBitPlane.assign(words, 0);
         FPlainRows.assign(FHeight, 1);
         FOwed.assign(FOccupied.size(), 0);
-        FBitPlaneValid = false;
+    } catch (const std::bad_alloc&) {
+        // Without the plane every generation writes its cells at once.
+        FBitPlane = {};
+        FPlainRows = {};
+        FOwed = {};
     }
 }
 

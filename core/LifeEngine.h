@@ -181,6 +181,7 @@ private:
     // Words in a row of live bits.
     int BitWords() const;
     void FitBitPlane();
+    void NoteBitWritten(const TRasterView& Field, int Col, int Row, uint8_t After);
     void ChangesSeenBy(int TileRow, uint64_t* Out);
     // The tile row TileRow (which may lie one past either edge) stands for: across the field's
     // edge when wrapping; -1 past a border.

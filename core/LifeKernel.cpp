@@ -34,7 +34,8 @@ constexpr int VectorBytes = 32;
 } // namespace Avx2
 #if defined(__clang__)
 #pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,popcnt"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,popcnt"))),                   \
+                             apply_to = function)
 #else
 #pragma GCC pop_options
 #pragma GCC push_options
@@ -66,10 +67,10 @@ const LifeKernel::TKernels* KernelsFor(LifeKernel::TKernelChoice Choice)
 #ifdef MORVANE_X86_KERNELS
     case LifeKernel::kcAvx512:
         return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt") ? &Avx512::Set
-                                                                            : nullptr;
+                                                                                      : nullptr;
     case LifeKernel::kcAvx2:
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? &Avx2::Set
-                                                                        : nullptr;
+                                                                                  : nullptr;
 #else
     case LifeKernel::kcAvx512:
     case LifeKernel::kcAvx2:

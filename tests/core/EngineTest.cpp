@@ -64,6 +64,24 @@ public:
         return Same("after Pass2", marked);
     }
 
+    // Count generations of both that nothing looks at but the count each returns; then the
+    // fields are compared.
+    ::testing::AssertionResult UnseenGenerations(int Count)
+    {
+        int marked = 0;
+        for (int generation = 0; generation < Count; ++generation) {
+            Fast.Pass1();
+            Fast.Pass2();
+            marked = LifeReference::Pass1(Reference);
+            LifeReference::Pass2(Reference);
+            if (Fast.ActiveCells() != marked)
+                return ::testing::AssertionFailure()
+                       << "unseen generation " << generation << ": ActiveCells "
+                       << Fast.ActiveCells() << ", the reference marked " << marked;
+        }
+        return Same("after the unseen generations", marked);
+    }
+
 private:
     ::testing::AssertionResult Same(const char* When, int Marked) const
     {
@@ -585,6 +603,44 @@ TEST(EngineMarksLeft, AreCommittedAndCountedByTheNextGeneration)
             ASSERT_TRUE(twin.Generation(shown))
                 << (shown ? "shown" : "unseen") << ", generation " << generation;
     }
+}
+
+// A busy field is computed whole, as bits, and its cells are written only when somebody looks:
+// runs of generations nobody looks at, with single cells written, a first pass shown and the
+// field settling (when the engine goes back to computing tiles) in between.
+TEST_P(EngineIdentity, GenerationsNobodyLooksAt)
+{
+    std::mt19937 random(4099);
+    for (const TSize size : {TSize{200, 100}, TSize{130, 35}, TSize{64, 16}, TSize{3, 1}})
+        for (int threads : {1, 3})
+            for (bool wrapping : {false, true}) {
+                UseThreads(threads);
+                TTwin twin(size, wrapping);
+                std::vector<uint8_t> cells(size_t(size.cx) * size.cy);
+                for (uint8_t& c : cells)
+                    c = random() % 3 == 0;
+                // A few marks and other values, in some rows only.
+                for (int i = 0; i < 4; ++i)
+                    cells[random() % cells.size()] = RandomCell(random);
+                auto writeSome = [&](TGame& g) {
+                    std::mt19937 same(size.cx * 31 + size.cy);
+                    for (int i = 0; i < 6; ++i)
+                        g.SetCellState(same() % size.cx, same() % size.cy, TCellState(same() % 4));
+                };
+                twin.Write([&](TGame& g) {
+                    for (int y = 0; y < size.cy; ++y)
+                        for (int x = 0; x < size.cx; ++x)
+                            g.SetCellState(x, y, cells[size_t(y) * size.cx + x]);
+                });
+                const std::string what = Describe(size.cx, size.cy, wrapping) + ", " +
+                                         std::to_string(threads) + " thread(s)";
+                ASSERT_TRUE(twin.UnseenGenerations(5)) << what;
+                ASSERT_TRUE(twin.UnseenGenerations(3)) << what;
+                twin.Write(writeSome);
+                ASSERT_TRUE(twin.UnseenGenerations(7)) << what << ", after writes";
+                ASSERT_TRUE(twin.Generation(true)) << what << ", first pass shown";
+                ASSERT_TRUE(twin.UnseenGenerations(150)) << what << ", settling";
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EngineIdentity,

@@ -190,18 +190,18 @@ struct alignas(64) TLifeEngine::TBand
     // any band rewrites its rows; and the next bits of the row being computed.
     struct TBitRow
     {
-        std::vector<uint64_t> LiveStore, Ones, Twos;
+        TLineWords LiveStore, Ones, Twos;
         // LiveStore, or the row in the engine's bit plane.
         const uint64_t* Live = nullptr;
         bool Plain = true;
     };
     TBitRow BitRing[3], BitAbove, BitBelow;
-    std::vector<uint64_t> BitNext;
+    TLineWords BitNext;
 
     void FitBitRows(int Words)
     {
         for (TBitRow* row : {&BitRing[0], &BitRing[1], &BitRing[2], &BitAbove, &BitBelow})
-            for (std::vector<uint64_t>* plane : {&row->LiveStore, &row->Ones, &row->Twos})
+            for (TLineWords* plane : {&row->LiveStore, &row->Ones, &row->Twos})
                 plane->resize(Words);
         BitNext.resize(Words);
     }

@@ -25,9 +25,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TBarrier;
+
+// Vectors of words on whole cache lines: the bit rows are read and written a vector at a time.
+template <typename T>
+struct TLineAllocator
+{
+    using value_type = T;
+    TLineAllocator() = default;
+    template <typename U>
+    TLineAllocator(const TLineAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t Count)
+    {
+        return static_cast<T*>(::operator new(Count * sizeof(T), std::align_val_t(64)));
+    }
+    void deallocate(T* Memory, size_t) noexcept { ::operator delete(Memory, std::align_val_t(64)); }
+    bool operator==(const TLineAllocator&) const = default;
+};
+using TLineWords = std::vector<uint64_t, TLineAllocator<uint64_t>>;
 
 class TLifeEngine
 {
@@ -163,7 +183,7 @@ private:
     // The live bits of every cell as the last generation computed whole left them, a row of words
     // per row of cells, and per row whether all its cells are 0 or 1; they hold only while no
     // other pass ran and nobody else wrote to the field. Kept for fields of up to MaxBitPlaneCells.
-    std::vector<uint64_t> FBitPlane;
+    TLineWords FBitPlane;
     std::vector<uint8_t> FPlainRows;
     bool FBitPlaneValid = false;
     // Tiles whose cells the bit plane holds newer than the field (one bit per tile, as FOccupied).

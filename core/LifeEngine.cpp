@@ -1104,35 +1104,44 @@ void TLifeEngine::StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int 
     uint16_t* changedRows = FChangedRows.data() + size_t(TileRow) * FTilesX;
     // A tile row of one row: its only row is its first and its last.
     const bool oneRow = FHeight - TileRow * TileHeight == 1;
-    for (int t = First; t < End; ++t) {
-        const int i = t - Strip.FirstTile;
-        const uint64_t bit = 1ull << (t % 64);
-        // The rows not computed hold what they held.
-        occupiedRows[t] = uint16_t((occupiedRows[t] & ~Rows) | Band.TileOccupied[i]);
-        occupied[t / 64] = occupiedRows[t] ? occupied[t / 64] | bit : occupied[t / 64] & ~bit;
-        Band.TileOccupied[i] = 0;
-        if (Changes) {
-            const bool top = Band.TileChangedTop[i];
-            const bool bottom = Band.TileChangedBottom[i] || (oneRow && top);
-            const uint64_t columns =
-                Band.TileChanged[i] | Band.TileChangedTop[i] | Band.TileChangedBottom[i];
-            // The last tile of a row may be narrower than the others.
-            const int lastColumn =
-                int(std::min<int64_t>(TileWidth, FWidth - int64_t(t) * TileWidth)) - 1;
-            if (columns)
-                changed[t / 64] |= bit;
-            if (top)
-                changedTop[t / 64] |= bit;
-            if (bottom)
-                changedBottom[t / 64] |= bit;
-            if (columns & 1)
-                changedLeft[t / 64] |= bit;
-            if (columns >> lastColumn & 1)
-                changedRight[t / 64] |= bit;
-            changedRows[t] |= Band.TileChangedRows[i];
-            Band.TileChanged[i] = Band.TileChangedTop[i] = Band.TileChangedBottom[i] = 0;
-            Band.TileChangedRows[i] = 0;
+    // The last tile of a row may be narrower than the others.
+    const int lastTileColumn = int((int64_t(FWidth) - 1) % TileWidth);
+    // Bit of the tile when Condition holds, without a branch (which tiles change is hard to
+    // foresee); the bits are gathered a word of the maps at a time.
+    auto bitIf = [](bool Condition, uint64_t Bit) { return -uint64_t(Condition) & Bit; };
+    for (int t = First; t < End;) {
+        const int word = t / 64;
+        const int stop = std::min(End, (word + 1) * 64);
+        uint64_t stored = 0, nonZero = 0, anyChange = 0, top = 0, bottom = 0, left = 0, right = 0;
+        for (; t < stop; ++t) {
+            const int i = t - Strip.FirstTile;
+            const uint64_t bit = 1ull << (t % 64);
+            stored |= bit;
+            // The rows not computed hold what they held.
+            occupiedRows[t] = uint16_t((occupiedRows[t] & ~Rows) | Band.TileOccupied[i]);
+            nonZero |= bitIf(occupiedRows[t] != 0, bit);
+            Band.TileOccupied[i] = 0;
+            if (Changes) {
+                const bool changedTop = Band.TileChangedTop[i];
+                const uint64_t columns =
+                    Band.TileChanged[i] | Band.TileChangedTop[i] | Band.TileChangedBottom[i];
+                const int lastColumn = t == FTilesX - 1 ? lastTileColumn : TileWidth - 1;
+                anyChange |= bitIf(columns != 0, bit);
+                top |= bitIf(changedTop, bit);
+                bottom |= bitIf(Band.TileChangedBottom[i] || (oneRow && changedTop), bit);
+                left |= bitIf(columns & 1, bit);
+                right |= bitIf(columns >> lastColumn & 1, bit);
+                changedRows[t] |= Band.TileChangedRows[i];
+                Band.TileChanged[i] = Band.TileChangedTop[i] = Band.TileChangedBottom[i] = 0;
+                Band.TileChangedRows[i] = 0;
+            }
         }
+        occupied[word] = (occupied[word] & ~stored) | nonZero;
+        changed[word] |= anyChange;
+        changedTop[word] |= top;
+        changedBottom[word] |= bottom;
+        changedLeft[word] |= left;
+        changedRight[word] |= right;
     }
 }
 

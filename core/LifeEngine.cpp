@@ -497,9 +497,19 @@ int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKern
     }
     if (!FSurveyed)
         Survey(Field);
-    PlanActiveTiles();
+    // After a generation computed whole that changed much of the field, the next is computed
+    // whole again without planning: its changes are used up at once.
+    const bool staysDense = Rule == LifeKernel::rlWhole && FLastDense && !FAllChanged &&
+                            int64_t(CountBits(FChanged.data(), int(FChanged.size()))) * DenseShare >=
+                                int64_t(FTilesX) * FTilesY;
+    if (staysDense)
+        ForgetChanges();
+    else
+        PlanActiveTiles();
     FAllChanged = false;
-    const bool dense = Rule == LifeKernel::rlWhole && FStrips.size() == 1 && MostlyActive();
+    const bool dense = Rule == LifeKernel::rlWhole && FStrips.size() == 1 &&
+                       (staysDense || MostlyActive());
+    FLastDense = dense;
     if (dense) {
         PlanAllTiles();
         FitBitPlane();

@@ -186,6 +186,8 @@ private:
     TLineWords FBitPlane;
     std::vector<uint8_t> FPlainRows;
     bool FBitPlaneValid = false;
+    // The last pass computed the whole field (as bits).
+    bool FLastDense = false;
     // Tiles whose cells the bit plane holds newer than the field (one bit per tile, as FOccupied).
     std::vector<uint64_t> FOwed;
     bool FOwes = false;

@@ -499,16 +499,17 @@ int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKern
         Survey(Field);
     // After a generation computed whole that changed much of the field, the next is computed
     // whole again without planning: its changes are used up at once.
-    const bool staysDense = Rule == LifeKernel::rlWhole && FLastDense && !FAllChanged &&
-                            int64_t(CountBits(FChanged.data(), int(FChanged.size()))) * DenseShare >=
-                                int64_t(FTilesX) * FTilesY;
+    const bool staysDense =
+        Rule == LifeKernel::rlWhole && FLastDense && !FAllChanged &&
+        int64_t(CountBits(FChanged.data(), int(FChanged.size()))) * DenseShare >=
+            int64_t(FTilesX) * FTilesY;
     if (staysDense)
         ForgetChanges();
     else
         PlanActiveTiles();
     FAllChanged = false;
-    const bool dense = Rule == LifeKernel::rlWhole && FStrips.size() == 1 &&
-                       (staysDense || MostlyActive());
+    const bool dense =
+        Rule == LifeKernel::rlWhole && FStrips.size() == 1 && (staysDense || MostlyActive());
     FLastDense = dense;
     if (dense) {
         PlanAllTiles();
@@ -664,19 +665,24 @@ void TLifeEngine::WriteOwedCells(const TRasterView& Field)
     FOwes = false;
     const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
     const int words = BitWords();
-    for (int ty = 0; ty < FTilesY; ++ty) {
-        uint64_t* owed = Bits(FOwed, ty);
+    auto writeTileRow = [&](int TileRow) {
+        uint64_t* owed = Bits(FOwed, TileRow);
         ForEachRun(owed, 0, FTilesX, [&](int First, int End) {
             const int x0 = First * TileWidth;
             const int count = TileEnd(End, FWidth) - x0;
-            const int last = std::min(FHeight, (ty + 1) * TileHeight);
-            for (int y = ty * TileHeight; y < last; ++y)
+            const int last = std::min(FHeight, (TileRow + 1) * TileHeight);
+            for (int y = TileRow * TileHeight; y < last; ++y)
                 if (FPlainRows[y])
                     kernels.CellsFromBits(FBitPlane.data() + size_t(y) * words + First, count,
                                           Field.Row(y) + x0);
         });
         std::fill_n(owed, FWords, 0);
-    }
+    };
+    const int bands = PlanEvenBands(TWorkPool::Threads());
+    TWorkPool::Shared().Run(bands, [&](int b) {
+        for (int ty = FBands[b]->FirstTileRow; ty < FBands[b]->EndTileRow; ++ty)
+            writeTileRow(ty);
+    });
 }
 
 // Every tile on every row, as one run per tile row.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <tuple>
 
@@ -52,6 +53,22 @@ int CountBits(const uint64_t* Bits, int Words)
     for (int k = 0; k < Words; ++k)
         count += __builtin_popcountll(Bits[k]);
     return count;
+}
+
+// The first index from From on, below Count, whose byte is not zero; Count when there is none.
+// Eight bytes at a time: a field's tile rows are mostly empty.
+int NextNonZero(const uint8_t* Bytes, int From, int Count)
+{
+    for (; From + 8 <= Count; From += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, Bytes + From, sizeof eight);
+        if (eight)
+            return From + __builtin_ctzll(eight) / 8;
+    }
+    for (; From < Count; ++From)
+        if (Bytes[From])
+            return From;
+    return Count;
 }
 
 // The first index from From on, below Count, whose bit equals Set; Count when there is none.
@@ -596,10 +613,11 @@ void TLifeEngine::PlanActiveTiles()
             AddRuns(tileRow, active);
         }
     };
-    for (int ty = 0; ty < FTilesY; ++ty)
-        if (FRowOccupied[ty])
-            for (int r = ty - 1; r <= ty + 1; ++r)
-                plan(r);
+    const uint8_t* rowOccupied = FRowOccupied.data();
+    for (int ty = NextNonZero(rowOccupied, 0, FTilesY); ty < FTilesY;
+         ty = NextNonZero(rowOccupied, ty + 1, FTilesY))
+        for (int r = ty - 1; r <= ty + 1; ++r)
+            plan(r);
     for (int ty : FPlannedRows)
         FRowPlanned[ty] = 0;
     FPlannedRows.clear();

@@ -153,6 +153,16 @@ void TGame::Pass2()
 {
     if (!FPending)
         throw Exception("Not pending");
+    // Cells the engine still owes are written at the next look, also when the pass fails.
+    struct TOwedCellsWatch
+    {
+        TGame* Game;
+        ~TOwedCellsWatch()
+        {
+            if (Game->FEngine->OwesCells())
+                Game->FCells->NotifyBeforeNextAccess(Game);
+        }
+    } watch{this};
     if (FMarksDeferred) {
         // Nobody saw the marks: both passes in one sweep.
         FMarksDeferred = false;
@@ -162,8 +172,6 @@ void TGame::Pass2()
         FEngine->Commit(EngineField());
     EngineDone();
     FPending = false;
-    if (FEngine->OwesCells())
-        FCells->NotifyBeforeNextAccess(this);
 }
 
 void TGame::PixelsAccessed()

@@ -24,9 +24,9 @@ std::atomic<int> MinimumBandTiles{256};
 // A generation whose planned rows of tiles come to at least one in this many of the field's is
 // computed whole, as bits.
 constexpr int64_t DenseShare = 4;
-// The largest field whose live bits are kept from one generation computed whole to the next (32 MB
-// of bits).
-constexpr int64_t MaxBitPlaneCells = int64_t(1) << 28;
+// The most words of live bits kept from one generation computed whole to the next (32 MB, a
+// field of 2^28 cells at most); tests lower it.
+std::atomic<int64_t> MaxBitPlaneWords{int64_t(1) << 22};
 
 bool IsLive(uint8_t v)
 {
@@ -248,6 +248,11 @@ void TLifeEngine::SetMaximumStripWidth(int Cells)
     MaxStripWidth = std::max(Cells / StripUnit, 1) * StripUnit;
 }
 
+void TLifeEngine::SetMaximumBitPlaneWords(int64_t Words)
+{
+    MaxBitPlaneWords = Words;
+}
+
 void TLifeEngine::SetMinimumBandTiles(int Tiles)
 {
     MinimumBandTiles = std::max(Tiles, 1);
@@ -319,6 +324,7 @@ void TLifeEngine::Fit(const TRasterView& Field)
     FOwed.clear();
     FOwes = false;
     FBitPlaneValid = false;
+    FLastDense = false;
     FSurveyed = false;
 }
 
@@ -349,6 +355,10 @@ int TLifeEngine::PlanEvenBands(int Count)
 // pass made.
 void TLifeEngine::Survey(const TRasterView& Field)
 {
+    // Cells still owed were never looked at (a look writes them first), so nobody wrote there
+    // since: they are the field's.
+    WriteOwedCells(Field);
+    FLastDense = false;
     const int bands = PlanEvenBands(TWorkPool::Threads());
     ForgetChanges();
     std::fill(FActive.begin(), FActive.end(), 0);
@@ -397,6 +407,7 @@ void TLifeEngine::NoteFieldCleared(const TRasterView& Field)
     FBitPlaneValid = false;
     FOwes = false;
     std::fill(FOwed.begin(), FOwed.end(), 0);
+    FLastDense = false;
     // Nothing is left to change: only what is written from now on, which is noted.
     FAllChanged = false;
 }
@@ -517,7 +528,7 @@ int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKern
     // After a generation computed whole that changed much of the field, the next is computed
     // whole again without planning: its changes are used up at once.
     const bool staysDense =
-        Rule == LifeKernel::rlWhole && FLastDense && !FAllChanged &&
+        Rule == LifeKernel::rlWhole && FLastDense && !FAllChanged && FStrips.size() == 1 &&
         int64_t(CountBits(FChanged.data(), int(FChanged.size()))) * DenseShare >=
             int64_t(FTilesX) * FTilesY;
     if (staysDense)
@@ -536,6 +547,9 @@ int TLifeEngine::NeighbourPass(const TRasterView& Field, bool Wrapping, LifeKern
         FBitPlaneValid = false;
     }
     const int bands = PlanActiveBands();
+    if (dense)
+        for (int b = 0; b < bands; ++b)
+            FBands[b]->FitBitRows(BitWords());
     if (FStrips.size() > 1)
         SaveStripColumns(Field);
     for (const TStrip& strip : FStrips) {
@@ -656,7 +670,7 @@ int TLifeEngine::BitWords() const
 
 void TLifeEngine::FitBitPlane()
 {
-    if (int64_t(FWidth) * FHeight >= MaxBitPlaneCells)
+    if (int64_t(BitWords()) * FHeight > MaxBitPlaneWords.load())
         return;
     const size_t words = size_t(BitWords()) * FHeight;
     if (FBitPlane.size() == words)
@@ -678,9 +692,8 @@ void TLifeEngine::FitBitPlane()
 // as they were computed).
 void TLifeEngine::WriteOwedCells(const TRasterView& Field)
 {
-    if (!FOwes)
+    if (!FOwes || !FBitPlaneValid)
         return;
-    FOwes = false;
     const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
     const int words = BitWords();
     auto writeTileRow = [&](int TileRow) {
@@ -701,6 +714,7 @@ void TLifeEngine::WriteOwedCells(const TRasterView& Field)
         for (int ty = FBands[b]->FirstTileRow; ty < FBands[b]->EndTileRow; ++ty)
             writeTileRow(ty);
     });
+    FOwes = false;
 }
 
 // Every tile on every row, as one run per tile row.
@@ -972,13 +986,12 @@ void TLifeEngine::ComputeBandBits(TBand& Band, const TRasterView& Field, TBarrie
 {
     const LifeKernel::TKernels& kernels = LifeKernel::Kernels();
     const int words = BitWords();
-    Band.FitBitRows(words);
     const int firstRow = Band.FirstTileRow * TileHeight;
     const int endRow = std::min(FHeight, Band.EndTileRow * TileHeight);
     auto planeRow = [&](int Row) { return FBitPlane.data() + size_t(Row) * words; };
     // The live bits and sums of the old cells of Row: from the bit plane when it holds, else from
     // the cells.
-    auto sum = [&](int Row, TBand::TBitRow& Out) {
+    auto sum = [&](int Row, TBand::TBitRow& Out, bool OwnRow = true) {
         if (FBitPlaneValid) {
             Out.Live = planeRow(Row);
             Out.Plain = FPlainRows[Row];
@@ -990,7 +1003,8 @@ void TLifeEngine::ComputeBandBits(TBand& Band, const TRasterView& Field, TBarrie
             }
             Out.Plain = kernels.LiveBits(Field.Row(Row), FWidth, Out.LiveStore.data());
             Out.Live = Out.LiveStore.data();
-            if (!FBitPlane.empty())
+            // A row outside the band is another band's to note.
+            if (!FBitPlane.empty() && OwnRow)
                 FPlainRows[Row] = Out.Plain;
         }
         auto bit = [&](int Column) { return bool(Out.Live[Column / 64] >> (Column % 64) & 1); };
@@ -1000,7 +1014,7 @@ void TLifeEngine::ComputeBandBits(TBand& Band, const TRasterView& Field, TBarrie
     // The row just outside the band: across the field's edge when wrapping, dead at a border.
     auto sumOutside = [&](int Row, TBand::TBitRow& Out) {
         if (FWrapping || (Row >= 0 && Row < FHeight))
-            sum((Row + FHeight) % FHeight, Out);
+            sum((Row + FHeight) % FHeight, Out, false);
         else {
             std::fill(Out.Ones.begin(), Out.Ones.end(), 0);
             std::fill(Out.Twos.begin(), Out.Twos.end(), 0);
@@ -1039,9 +1053,8 @@ void TLifeEngine::ComputeBandBits(TBand& Band, const TRasterView& Field, TBarrie
         // Row y is not read again in this pass: the rows around it have their sums already.
         if (!FBitPlane.empty())
             std::copy_n(Band.BitNext.data(), words, planeRow(y));
-        const int ty = y / TileHeight;
         if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
-            StoreTiles(Band, FStrips[0], ty, 0, FTilesX, RowsOfTileRow(ty), true);
+            StoreWholeTileRow(Band, y / TileHeight);
         above = current;
         current = below;
     }
@@ -1177,6 +1190,55 @@ void TLifeEngine::StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int 
         changedLeft[word] |= left;
         changedRight[word] |= right;
     }
+}
+
+// StoreTiles for a tile row computed whole, a word of the tile maps at a time.
+void TLifeEngine::StoreWholeTileRow(TBand& Band, int TileRow)
+{
+    const size_t first = size_t(TileRow) * FTilesX;
+    std::copy_n(Band.TileOccupied.data(), FTilesX, FOccupiedRows.data() + first);
+    for (int t = 0; t < FTilesX; ++t)
+        FChangedRows[first + t] |= Band.TileChangedRows[t];
+    const bool oneRow = FHeight - TileRow * TileHeight == 1;
+    const int lastTileColumn = int((int64_t(FWidth) - 1) % TileWidth);
+    for (int w = 0; w < FWords; ++w) {
+        const int t0 = w * 64;
+        const int count = std::min(64, FTilesX - t0);
+        uint64_t nonZero = 0, anyChange = 0, top = 0, bottom = 0, left = 0, right = 0;
+        for (int j = 0; j < count; ++j) {
+            const int t = t0 + j;
+            const uint64_t inside = Band.TileChanged[t];
+            const uint64_t firstRow = Band.TileChangedTop[t];
+            const uint64_t lastRow = Band.TileChangedBottom[t];
+            const uint64_t columns = inside | firstRow | lastRow;
+            nonZero |= uint64_t(Band.TileOccupied[t] != 0) << j;
+            anyChange |= uint64_t(columns != 0) << j;
+            top |= uint64_t(firstRow != 0) << j;
+            bottom |= uint64_t(lastRow != 0 || (oneRow && firstRow != 0)) << j;
+            left |= (columns & 1) << j;
+            right |= (columns >> (TileWidth - 1) & 1) << j;
+        }
+        if (w == FWords - 1) {
+            // The last tile of a row may be narrower than the others.
+            const int t = FTilesX - 1;
+            const uint64_t columns =
+                Band.TileChanged[t] | Band.TileChangedTop[t] | Band.TileChangedBottom[t];
+            const uint64_t bit = 1ull << (t - t0);
+            right = (right & ~bit) | (-(columns >> lastTileColumn & 1) & bit);
+        }
+        const size_t word = size_t(TileRow) * FWords + w;
+        FOccupied[word] = nonZero;
+        FChanged[word] |= anyChange;
+        FChangedTop[word] |= top;
+        FChangedBottom[word] |= bottom;
+        FChangedLeft[word] |= left;
+        FChangedRight[word] |= right;
+    }
+    std::fill_n(Band.TileOccupied.data(), FTilesX, 0);
+    std::fill_n(Band.TileChangedRows.data(), FTilesX, 0);
+    for (std::vector<uint64_t>* words :
+         {&Band.TileChanged, &Band.TileChangedTop, &Band.TileChangedBottom})
+        std::fill_n(words->data(), FTilesX, 0);
 }
 
 void TLifeEngine::NoteOccupiedRow(int TileRow)

@@ -93,6 +93,10 @@ public:
     // Fields wider than this many cells (about a million; tests lower it, to a multiple of 4096)
     // are computed in strips this wide. Applies to fields sized afterwards.
     static void SetMaximumStripWidth(int Cells);
+    // The most words of live bits (a word per 64 cells of a row) the engine keeps between
+    // generations computed whole (2^22, 32 MB); a larger field has its cells written at every
+    // generation. Tests lower it. Applies to fields sized afterwards.
+    static void SetMaximumBitPlaneWords(int64_t Words);
 
 private:
     struct TRowSums;
@@ -182,7 +186,7 @@ private:
     std::vector<std::unique_ptr<TBand>> FBands;
     // The live bits of every cell as the last generation computed whole left them, a row of words
     // per row of cells, and per row whether all its cells are 0 or 1; they hold only while no
-    // other pass ran and nobody else wrote to the field. Kept for fields of up to MaxBitPlaneCells.
+    // other pass ran and nobody else wrote to the field. Kept for fields of up to MaxBitPlaneWords.
     TLineWords FBitPlane;
     std::vector<uint8_t> FPlainRows;
     bool FBitPlaneValid = false;
@@ -247,6 +251,7 @@ private:
     // maps and clears them. With Changes, the changed words too.
     void StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int First, int End,
                     uint16_t Rows, bool Changes);
+    void StoreWholeTileRow(TBand& Band, int TileRow);
     uint16_t RowsOfTileRow(int TileRow) const;
     uint64_t* Bits(std::vector<uint64_t>& Map, int TileRow)
     {

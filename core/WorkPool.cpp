@@ -37,8 +37,16 @@ TWorkPool& TWorkPool::Shared()
     return pool;
 }
 
+namespace {
+// Set while this thread runs a job: work it starts then (a repaint from inside a long job, say)
+// runs on this thread alone, since the pool is busy with the job itself.
+thread_local bool InJob = false;
+} // namespace
+
 int TWorkPool::Threads()
 {
+    if (InJob)
+        return 1;
     const int forced = ForcedThreads.load();
     if (forced > 0)
         return forced;
@@ -98,9 +106,12 @@ void TWorkPool::Run(int Count, const std::function<void(int)>& Job)
 
 void TWorkPool::RunJob(int Index)
 {
+    InJob = true;
     try {
         (*FJob)(Index);
+        InJob = false;
     } catch (...) {
+        InJob = false;
         const std::lock_guard<std::mutex> guard(FLock);
         if (!FFailure)
             FFailure = std::current_exception();

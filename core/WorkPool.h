@@ -18,7 +18,7 @@ public:
     static TWorkPool& Shared();
     // How many threads a Run may use: as many as the processor runs at once (the lower of
     // std::thread::hardware_concurrency and the processors this process may run on), unless
-    // SetThreads forced another count.
+    // SetThreads forced another count; 1 on a thread that runs a job of the pool.
     static int Threads();
     // Forces the count (tests, benchmarks); 0 goes back to the processor's count. The shared
     // pool grows to the count when it is used next.

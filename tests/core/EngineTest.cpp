@@ -140,6 +140,7 @@ protected:
         LifeKernel::Choose(LifeKernel::kcBest);
         UseThreads(0);
         TLifeEngine::SetMaximumStripWidth(1 << 20);
+        TLifeEngine::SetMaximumBitPlaneWords(int64_t(1) << 22);
     }
 
     // Threads 1: one band. More: that many bands (if the field has enough tile rows), however
@@ -608,39 +609,61 @@ TEST(EngineMarksLeft, AreCommittedAndCountedByTheNextGeneration)
 // A busy field is computed whole, as bits, and its cells are written only when somebody looks:
 // runs of generations nobody looks at, with single cells written, a first pass shown and the
 // field settling (when the engine goes back to computing tiles) in between.
+// A busy field is computed whole, as bits, and its cells are written only when somebody looks:
+// runs of generations nobody looks at, with single cells written, a first pass shown, the engine
+// made to forget what it knows, and the field settling (when the engine goes back to computing
+// tiles) in between; also without the bits kept between generations, when every generation
+// writes its cells at once.
 TEST_P(EngineIdentity, GenerationsNobodyLooksAt)
 {
     std::mt19937 random(4099);
-    for (const TSize size : {TSize{200, 100}, TSize{130, 35}, TSize{64, 16}, TSize{3, 1}})
-        for (int threads : {1, 3})
-            for (bool wrapping : {false, true}) {
-                UseThreads(threads);
-                TTwin twin(size, wrapping);
-                std::vector<uint8_t> cells(size_t(size.cx) * size.cy);
-                for (uint8_t& c : cells)
-                    c = random() % 3 == 0;
-                // A few marks and other values, in some rows only.
-                for (int i = 0; i < 4; ++i)
-                    cells[random() % cells.size()] = RandomCell(random);
-                auto writeSome = [&](TGame& g) {
-                    std::mt19937 same(size.cx * 31 + size.cy);
-                    for (int i = 0; i < 6; ++i)
-                        g.SetCellState(same() % size.cx, same() % size.cy, TCellState(same() % 4));
-                };
-                twin.Write([&](TGame& g) {
-                    for (int y = 0; y < size.cy; ++y)
-                        for (int x = 0; x < size.cx; ++x)
-                            g.SetCellState(x, y, cells[size_t(y) * size.cx + x]);
-                });
-                const std::string what = Describe(size.cx, size.cy, wrapping) + ", " +
-                                         std::to_string(threads) + " thread(s)";
-                ASSERT_TRUE(twin.UnseenGenerations(5)) << what;
-                ASSERT_TRUE(twin.UnseenGenerations(3)) << what;
-                twin.Write(writeSome);
-                ASSERT_TRUE(twin.UnseenGenerations(7)) << what << ", after writes";
-                ASSERT_TRUE(twin.Generation(true)) << what << ", first pass shown";
-                ASSERT_TRUE(twin.UnseenGenerations(150)) << what << ", settling";
-            }
+    for (bool keptBits : {true, false})
+        for (const TSize size :
+             {TSize{200, 100}, TSize{700, 40}, TSize{130, 35}, TSize{64, 16}, TSize{3, 1}})
+            for (int threads : {1, 3})
+                for (bool wrapping : {false, true}) {
+                    UseThreads(threads);
+                    TLifeEngine::SetMaximumBitPlaneWords(keptBits ? int64_t(1) << 22 : 0);
+                    TTwin twin(size, wrapping);
+                    std::vector<uint8_t> cells(size_t(size.cx) * size.cy);
+                    for (uint8_t& c : cells)
+                        c = random() % 3 == 0;
+                    // A few marks and other values, in some rows only.
+                    for (int i = 0; i < 4; ++i)
+                        cells[random() % cells.size()] = RandomCell(random);
+                    auto writeSome = [&](TGame& g) {
+                        std::mt19937 same(size.cx * 31 + size.cy);
+                        for (int i = 0; i < 6; ++i)
+                            g.SetCellState(same() % size.cx, same() % size.cy,
+                                           TCellState(same() % 4));
+                    };
+                    twin.Write([&](TGame& g) {
+                        for (int y = 0; y < size.cy; ++y)
+                            for (int x = 0; x < size.cx; ++x)
+                                g.SetCellState(x, y, cells[size_t(y) * size.cx + x]);
+                    });
+                    const std::string what = Describe(size.cx, size.cy, wrapping) + ", " +
+                                             std::to_string(threads) + " thread(s)" +
+                                             (keptBits ? "" : ", no bits kept");
+                    ASSERT_TRUE(twin.UnseenGenerations(5)) << what;
+                    ASSERT_TRUE(twin.UnseenGenerations(3)) << what;
+                    twin.Write(writeSome);
+                    ASSERT_TRUE(twin.UnseenGenerations(7)) << what << ", after writes";
+                    ASSERT_TRUE(twin.Generation(true)) << what << ", first pass shown";
+                    ASSERT_TRUE(twin.UnseenGenerations(4)) << what;
+                    // Putting back "no pass due" right after a generation nobody looked at
+                    // makes the engine look at the field again, cells it still owes included.
+                    twin.Fast.Pass1();
+                    twin.Fast.Pass2();
+                    LifeReference::Pass1(twin.Reference);
+                    LifeReference::Pass2(twin.Reference);
+                    twin.Write([](TGame& g) {
+                        g.SetPending(true);
+                        g.SetPending(false);
+                    });
+                    ASSERT_TRUE(twin.UnseenGenerations(4)) << what << ", after forgetting";
+                    ASSERT_TRUE(twin.UnseenGenerations(150)) << what << ", settling";
+                }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EngineIdentity,

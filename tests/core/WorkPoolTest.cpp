@@ -35,3 +35,25 @@ TEST(WorkPool, WhatAJobRaisesIsRaisedOnceEveryJobHasReturned)
     }
     TWorkPool::SetThreads(0);
 }
+
+// Work started from inside a job (a repaint while a long job reports its progress, which writes
+// cells the engine owes) runs on that job's thread alone: the pool is busy with the job itself,
+// and waiting for it would never end.
+TEST(WorkPool, WorkStartedInsideAJobRunsOnItsThread)
+{
+    TWorkPool::SetThreads(2);
+    std::atomic<int> threadsInside = 0;
+    std::atomic<int> nestedRan = 0;
+    TWorkPool::Shared().Run(2, [&](int Job) {
+        if (Job != 0)
+            return;
+        threadsInside = TWorkPool::Threads();
+        // Only with one thread: two would wait for the pool forever.
+        if (threadsInside == 1)
+            TWorkPool::Shared().Run(threadsInside, [&](int) { ++nestedRan; });
+    });
+    EXPECT_EQ(threadsInside, 1);
+    EXPECT_EQ(nestedRan, 1);
+    EXPECT_EQ(TWorkPool::Threads(), 2);
+    TWorkPool::SetThreads(0);
+}

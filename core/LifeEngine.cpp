@@ -941,42 +941,56 @@ void TLifeEngine::ComputeTileRows(TBand& Band, const TStrip& Strip, const TRaste
         return out;
     };
 
-    TRowSums above;
-    if (FirstTileRow == Band.FirstTileRow)
-        above = firstRow == 0 && !FWrapping ? zero : Band.Above;
-    else
-        above = sums(firstRow - 1);
-    TRowSums current = sums(firstRow);
-    for (int y = firstRow; y < endRow; ++y) {
-        const int next = y + 1;
-        TRowSums below;
-        if (next == endRow && EndTileRow == Band.EndTileRow)
-            below = next == FHeight && !FWrapping ? zero : Band.Below;
-        else
-            below = sums(next);
-        const int ty = y / TileHeight;
-        const uint16_t rowBit = uint16_t(1u << (y % TileHeight));
-        uint8_t* row = Field.Row(y);
-        for (int r = FRunBegin[ty]; r < FRunEnd[ty] && (FRowRows[ty] & rowBit); ++r) {
-            const TRun& run = FRuns[r];
-            if (!(run.Rows & rowBit) || run.First < Strip.FirstTile || run.First >= Strip.EndTile)
-                continue;
-            const int x0 = run.First * TileWidth;
-            const int x1 = TileEnd(run.End, FWidth);
-            const int local = x0 - Strip.Left;
-            const LifeKernel::TNeighbourRows rows = {above.Sums + local, current.Sums + local,
-                                                     below.Sums + local, current.Flags + 1 + local};
-            kernels.Apply(Rule, rows, row + x0, x1 - x0,
-                          TileMarksOfRow(Band, y, run.First - Strip.FirstTile), Band.Counts);
-        }
-        if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
+    // The sums of the rows around row y: the band's edge rows were summed before any band wrote
+    // a row; the others are summed now, from cells that no run rewrote yet (the rows next to a
+    // row are summed before that row is computed).
+    auto sumsAbove = [&](int y) -> TRowSums {
+        if (y == firstRow && FirstTileRow == Band.FirstTileRow)
+            return firstRow == 0 && !FWrapping ? zero : Band.Above;
+        return sums(y - 1);
+    };
+    auto sumsBelow = [&](int y) -> TRowSums {
+        if (y + 1 == endRow && EndTileRow == Band.EndTileRow)
+            return y + 1 == FHeight && !FWrapping ? zero : Band.Below;
+        return sums(y + 1);
+    };
+    // Only the rows some run computes are visited: the sums of a row next to the last one
+    // computed are kept, the others summed afresh.
+    TRowSums above, current;
+    int lastComputed = -2;
+    for (int ty = FirstTileRow; ty < EndTileRow; ++ty) {
+        for (uint32_t rows = FRowRows[ty] & RowsOfTileRow(ty); rows; rows &= rows - 1) {
+            const int y = ty * TileHeight + __builtin_ctz(rows);
+            if (y != lastComputed + 1) {
+                above = sumsAbove(y);
+                current = sums(y);
+            }
+            const TRowSums below = sumsBelow(y);
+            const uint16_t rowBit = uint16_t(1u << (y % TileHeight));
+            uint8_t* row = Field.Row(y);
             for (int r = FRunBegin[ty]; r < FRunEnd[ty]; ++r) {
                 const TRun& run = FRuns[r];
-                if (run.First >= Strip.FirstTile && run.First < Strip.EndTile)
-                    StoreTiles(Band, Strip, ty, run.First, run.End, run.Rows, true);
+                if (!(run.Rows & rowBit) || run.First < Strip.FirstTile ||
+                    run.First >= Strip.EndTile)
+                    continue;
+                const int x0 = run.First * TileWidth;
+                const int x1 = TileEnd(run.End, FWidth);
+                const int local = x0 - Strip.Left;
+                const LifeKernel::TNeighbourRows sumRows = {
+                    above.Sums + local, current.Sums + local, below.Sums + local,
+                    current.Flags + 1 + local};
+                kernels.Apply(Rule, sumRows, row + x0, x1 - x0,
+                              TileMarksOfRow(Band, y, run.First - Strip.FirstTile), Band.Counts);
             }
-        above = current;
-        current = below;
+            above = current;
+            current = below;
+            lastComputed = y;
+        }
+        for (int r = FRunBegin[ty]; r < FRunEnd[ty]; ++r) {
+            const TRun& run = FRuns[r];
+            if (run.First >= Strip.FirstTile && run.First < Strip.EndTile)
+                StoreTiles(Band, Strip, ty, run.First, run.End, run.Rows, true);
+        }
     }
 }
 

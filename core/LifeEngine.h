@@ -8,7 +8,9 @@
 // generation: a tile whose surroundings all stayed as they were cannot change either, and likewise
 // only the rows of a tile next to a row that changed (in it or at a neighbour's edge). Tile rows
 // with nothing to compute are passed over whole, so an almost empty field costs in proportion to
-// its live area.
+// its live area. A busy generation (a quarter of the tiles or more to compute) of rlWhole is
+// computed over the whole field as live bits instead, 64 cells a word; the engine keeps those bits
+// for the next generation and leaves the changed cells unwritten (owed) until somebody looks.
 //
 // A large generation is computed in horizontal bands on the threads of TWorkPool, each band from
 // the old cells of the rows around it (the rows at its edges are summed before any band rewrites
@@ -80,12 +82,12 @@ public:
     int Population(const TRasterView& Field);
     // True when Population needs no look at the field.
     bool PopulationKnown() const { return FSurveyed; }
+    int KnownPopulation() const { return int(FPopulation); }
 
     // A generation computed whole may leave cells unwritten, known only to the engine, until
     // somebody looks: then WriteOwedCells writes them. Every other pass writes them first itself.
     bool OwesCells() const { return FOwes; }
     void WriteOwedCells(const TRasterView& Field);
-    int KnownPopulation() const { return int(FPopulation); }
 
     // Tile rows a band gets at least, in computed tiles, before a generation is split into bands
     // (about a 512 x 512 field); tests lower it to make bands of small fields.

@@ -1068,7 +1068,8 @@ void TLifeEngine::ComputeBandBits(TBand& Band, const TRasterView& Field, TBarrie
         if (!FBitPlane.empty())
             std::copy_n(Band.BitNext.data(), words, planeRow(y));
         if (y % TileHeight == TileHeight - 1 || y == FHeight - 1)
-            StoreWholeTileRow(Band, y / TileHeight);
+            StoreTiles(Band, FStrips[0], y / TileHeight, 0, FTilesX, RowsOfTileRow(y / TileHeight),
+                       true);
         above = current;
         current = below;
     }
@@ -1165,34 +1166,37 @@ void TLifeEngine::StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int 
     uint16_t* changedRows = FChangedRows.data() + size_t(TileRow) * FTilesX;
     // A tile row of one row: its only row is its first and its last.
     const bool oneRow = FHeight - TileRow * TileHeight == 1;
+    const uint16_t* tileOccupied = Band.TileOccupied.data() - Strip.FirstTile;
+    const uint16_t* tileChangedRows = Band.TileChangedRows.data() - Strip.FirstTile;
+    // The rows not computed hold what they held.
+    for (int t = First; t < End; ++t)
+        occupiedRows[t] = uint16_t((occupiedRows[t] & ~Rows) | tileOccupied[t]);
+    if (Changes)
+        for (int t = First; t < End; ++t)
+            changedRows[t] |= tileChangedRows[t];
     // The last tile of a row may be narrower than the others.
     const int lastTileColumn = int((int64_t(FWidth) - 1) % TileWidth);
-    // Bit of the tile when Condition holds, without a branch (which tiles change is hard to
-    // foresee); the bits are gathered a word of the maps at a time.
-    auto bitIf = [](bool Condition, uint64_t Bit) { return -uint64_t(Condition) & Bit; };
+    // The bits of the tiles are gathered a word of the maps at a time, without a branch (which
+    // tiles change is hard to foresee).
     for (int t = First; t < End;) {
         const int word = t / 64;
         const int stop = std::min(End, (word + 1) * 64);
         uint64_t stored = 0, nonZero = 0, anyChange = 0, top = 0, bottom = 0, left = 0, right = 0;
         for (; t < stop; ++t) {
             const int i = t - Strip.FirstTile;
-            const uint64_t bit = 1ull << (t % 64);
-            stored |= bit;
-            // The rows not computed hold what they held.
-            occupiedRows[t] = uint16_t((occupiedRows[t] & ~Rows) | Band.TileOccupied[i]);
-            nonZero |= bitIf(occupiedRows[t] != 0, bit);
+            const int j = t % 64;
+            stored |= 1ull << j;
+            nonZero |= uint64_t(occupiedRows[t] != 0) << j;
             Band.TileOccupied[i] = 0;
             if (Changes) {
-                const bool changedTop = Band.TileChangedTop[i];
-                const uint64_t columns =
-                    Band.TileChanged[i] | Band.TileChangedTop[i] | Band.TileChangedBottom[i];
-                const int lastColumn = t == FTilesX - 1 ? lastTileColumn : TileWidth - 1;
-                anyChange |= bitIf(columns != 0, bit);
-                top |= bitIf(changedTop, bit);
-                bottom |= bitIf(Band.TileChangedBottom[i] || (oneRow && changedTop), bit);
-                left |= bitIf(columns & 1, bit);
-                right |= bitIf(columns >> lastColumn & 1, bit);
-                changedRows[t] |= Band.TileChangedRows[i];
+                const uint64_t firstRow = Band.TileChangedTop[i];
+                const uint64_t lastRow = Band.TileChangedBottom[i];
+                const uint64_t columns = Band.TileChanged[i] | firstRow | lastRow;
+                anyChange |= uint64_t(columns != 0) << j;
+                top |= uint64_t(firstRow != 0) << j;
+                bottom |= uint64_t(lastRow != 0 || (oneRow && firstRow != 0)) << j;
+                left |= (columns & 1) << j;
+                right |= (columns >> (t == FTilesX - 1 ? lastTileColumn : TileWidth - 1) & 1) << j;
                 Band.TileChanged[i] = Band.TileChangedTop[i] = Band.TileChangedBottom[i] = 0;
                 Band.TileChangedRows[i] = 0;
             }
@@ -1204,55 +1208,6 @@ void TLifeEngine::StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int 
         changedLeft[word] |= left;
         changedRight[word] |= right;
     }
-}
-
-// StoreTiles for a tile row computed whole, a word of the tile maps at a time.
-void TLifeEngine::StoreWholeTileRow(TBand& Band, int TileRow)
-{
-    const size_t first = size_t(TileRow) * FTilesX;
-    std::copy_n(Band.TileOccupied.data(), FTilesX, FOccupiedRows.data() + first);
-    for (int t = 0; t < FTilesX; ++t)
-        FChangedRows[first + t] |= Band.TileChangedRows[t];
-    const bool oneRow = FHeight - TileRow * TileHeight == 1;
-    const int lastTileColumn = int((int64_t(FWidth) - 1) % TileWidth);
-    for (int w = 0; w < FWords; ++w) {
-        const int t0 = w * 64;
-        const int count = std::min(64, FTilesX - t0);
-        uint64_t nonZero = 0, anyChange = 0, top = 0, bottom = 0, left = 0, right = 0;
-        for (int j = 0; j < count; ++j) {
-            const int t = t0 + j;
-            const uint64_t inside = Band.TileChanged[t];
-            const uint64_t firstRow = Band.TileChangedTop[t];
-            const uint64_t lastRow = Band.TileChangedBottom[t];
-            const uint64_t columns = inside | firstRow | lastRow;
-            nonZero |= uint64_t(Band.TileOccupied[t] != 0) << j;
-            anyChange |= uint64_t(columns != 0) << j;
-            top |= uint64_t(firstRow != 0) << j;
-            bottom |= uint64_t(lastRow != 0 || (oneRow && firstRow != 0)) << j;
-            left |= (columns & 1) << j;
-            right |= (columns >> (TileWidth - 1) & 1) << j;
-        }
-        if (w == FWords - 1) {
-            // The last tile of a row may be narrower than the others.
-            const int t = FTilesX - 1;
-            const uint64_t columns =
-                Band.TileChanged[t] | Band.TileChangedTop[t] | Band.TileChangedBottom[t];
-            const uint64_t bit = 1ull << (t - t0);
-            right = (right & ~bit) | (-(columns >> lastTileColumn & 1) & bit);
-        }
-        const size_t word = size_t(TileRow) * FWords + w;
-        FOccupied[word] = nonZero;
-        FChanged[word] |= anyChange;
-        FChangedTop[word] |= top;
-        FChangedBottom[word] |= bottom;
-        FChangedLeft[word] |= left;
-        FChangedRight[word] |= right;
-    }
-    std::fill_n(Band.TileOccupied.data(), FTilesX, 0);
-    std::fill_n(Band.TileChangedRows.data(), FTilesX, 0);
-    for (std::vector<uint64_t>* words :
-         {&Band.TileChanged, &Band.TileChangedTop, &Band.TileChangedBottom})
-        std::fill_n(words->data(), FTilesX, 0);
 }
 
 void TLifeEngine::NoteOccupiedRow(int TileRow)

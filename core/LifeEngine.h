@@ -253,7 +253,6 @@ private:
     // maps and clears them. With Changes, the changed words too.
     void StoreTiles(TBand& Band, const TStrip& Strip, int TileRow, int First, int End,
                     uint16_t Rows, bool Changes);
-    void StoreWholeTileRow(TBand& Band, int TileRow);
     uint16_t RowsOfTileRow(int TileRow) const;
     uint64_t* Bits(std::vector<uint64_t>& Map, int TileRow)
     {
